@@ -1,0 +1,49 @@
+// Exceptions and conversions of the class library the programs are written against.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+// Base of the library's exceptions; Message is what the error box shows.
+class Exception : public std::exception {
+public:
+    explicit Exception(std::string message) : Message(std::move(message)) {}
+    const char *what() const noexcept override { return Message.c_str(); }
+    std::string Message;
+};
+
+class EConvertError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class ERegistryException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// File errors carry the operating system's error number besides the message.
+class EInOutError : public Exception {
+public:
+    EInOutError(std::string message, int errorCode) : Exception(std::move(message)), ErrorCode(errorCode) {}
+    int ErrorCode;
+};
+
+// "Format" with one %s, the only form the library's messages use.
+std::string FormatMessage(const std::string &pattern, const std::string &argument);
+
+// One reader for whole numbers: leading blanks, an optional sign with decimal digits,
+// or a hexadecimal number after "$", "x", "X", "0x" or "0X". Value is what was read up
+// to where the reading stopped; Valid tells whether the whole text was a number that
+// fits in 32 bits.
+struct IntegerReading {
+    int32_t Value;
+    bool Valid;
+};
+IntegerReading ReadInteger(const std::string &text);
+
+// Strict conversion: raises EConvertError "'%s' is not a valid integer value".
+int32_t StrToInt(const std::string &text);
+
+std::string IntToStr(int64_t value);
