@@ -1,0 +1,85 @@
+#include "testdb.h"
+
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+
+namespace testdb {
+
+bool ServerConfigured()
+{
+    const char *socket = std::getenv("MYSQL_UNIX_PORT");
+    return socket && *socket;
+}
+
+Connection::Connection() : mysql(mysql_init(nullptr))
+{
+    if (!mysql)
+        throw std::runtime_error("mysql_init failed");
+    mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "latin1");
+    // No host and no socket: the client library takes the socket from MYSQL_UNIX_PORT.
+    if (!mysql_real_connect(mysql, nullptr, "root", "", nullptr, 0, nullptr, 0)) {
+        std::string message = std::string("cannot connect to the private server: ") + mysql_error(mysql);
+        mysql_close(mysql);
+        throw std::runtime_error(message);
+    }
+}
+
+Connection::~Connection() { mysql_close(mysql); }
+
+void Connection::Fail(const std::string &statement)
+{
+    throw std::runtime_error(std::string(mysql_error(mysql)) + " in: " + statement);
+}
+
+void Connection::Execute(const std::string &statement)
+{
+    if (mysql_real_query(mysql, statement.data(), statement.size()) != 0)
+        Fail(statement);
+    // A statement that returns rows here still has to give them up.
+    if (MYSQL_RES *result = mysql_store_result(mysql))
+        mysql_free_result(result);
+}
+
+Rows Connection::Query(const std::string &statement)
+{
+    if (mysql_real_query(mysql, statement.data(), statement.size()) != 0)
+        Fail(statement);
+    std::unique_ptr<MYSQL_RES, decltype(&mysql_free_result)> result(mysql_store_result(mysql), mysql_free_result);
+    if (!result)
+        Fail(statement);
+    Rows rows;
+    const unsigned columns = mysql_num_fields(result.get());
+    while (MYSQL_ROW values = mysql_fetch_row(result.get())) {
+        const unsigned long *lengths = mysql_fetch_lengths(result.get());
+        Row row;
+        for (unsigned i = 0; i < columns; ++i)
+            row.push_back(values[i] ? std::string(values[i], lengths[i]) : Null);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::string Connection::Quote(const std::string &text)
+{
+    std::string escaped(text.size() * 2 + 1, '\0');
+    escaped.resize(mysql_real_escape_string(mysql, escaped.data(), text.data(), text.size()));
+    return "'" + escaped + "'";
+}
+
+void Connection::CreateDatabase(const std::string &name)
+{
+    Execute("DROP DATABASE IF EXISTS `" + name + "`");
+    Execute("CREATE DATABASE `" + name + "`");
+}
+
+void Connection::CreateUser(const std::string &user, const std::string &password, const std::string &grants)
+{
+    const std::string account = Quote(user) + "@'localhost'";
+    Execute("DROP USER IF EXISTS " + account);
+    Execute("CREATE USER " + account + " IDENTIFIED BY " + Quote(password));
+    if (!grants.empty())
+        Execute("GRANT " + grants + " TO " + account);
+}
+
+} // namespace testdb

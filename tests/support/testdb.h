@@ -1,0 +1,60 @@
+// Tests reach the private database server that scripts/test starts through the
+// socket named by MYSQL_UNIX_PORT, as root with an empty password.
+#pragma once
+
+#include <mysql.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace testdb {
+
+// Whether a private server has been named for the tests.
+bool ServerConfigured();
+
+// A row's values as text; an SQL NULL reads as Null.
+using Row = std::vector<std::string>;
+using Rows = std::vector<Row>;
+inline const std::string Null = "<NULL>";
+
+// One root connection in latin1, the character set the programs use, so that
+// every cp1252 byte goes to the server and comes back as it is. Every failure
+// throws std::runtime_error with the server's message and the statement.
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    MYSQL *Handle() { return mysql; }
+
+    void Execute(const std::string &statement);
+    Rows Query(const std::string &statement);
+
+    // The text escaped for this connection and put between single quotes.
+    std::string Quote(const std::string &text);
+
+    // An empty database of that name, dropped first if it exists.
+    void CreateDatabase(const std::string &name);
+
+    // A user at localhost (dropped first if it exists) with that password and,
+    // unless grants is empty, those privileges, as in "SELECT ON tl.*".
+    void CreateUser(const std::string &user, const std::string &password, const std::string &grants);
+
+private:
+    [[noreturn]] void Fail(const std::string &statement);
+    MYSQL *mysql;
+};
+
+} // namespace testdb
+
+// Skips the current test when no private server is named; a named server that
+// cannot be reached fails the test instead.
+#define SKIP_WITHOUT_TEST_SERVER()                                                   \
+    do {                                                                             \
+        if (!testdb::ServerConfigured())                                             \
+            GTEST_SKIP() << "MYSQL_UNIX_PORT is not set: no private database server"; \
+    } while (false)
