@@ -1,0 +1,78 @@
+// The registry of the class library, kept in one hive file for HKEY_LOCAL_MACHINE.
+//
+// The hive is a text file in the registry editor's format ("REGEDIT4", [key] sections,
+// "name"="text", dword:, hex:, hex(N): values), so an administrator can set keys up by
+// hand. Keys are opened, never created. An object reads the file at OpenKey; each write
+// re-reads the file under a lock, changes the one value and replaces the file atomically.
+// Names of keys and values compare without regard to case; the file keeps its spelling.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using DWORD = uint32_t;
+using HKEY = uintptr_t;
+using REGSAM = uint32_t;
+
+extern const HKEY HKEY_LOCAL_MACHINE;
+extern const REGSAM KEY_ALL_ACCESS;
+
+// Value types, numbered as the hive file's hex(N) gives them.
+constexpr DWORD REG_NONE = 0;
+constexpr DWORD REG_SZ = 1;
+constexpr DWORD REG_EXPAND_SZ = 2;
+constexpr DWORD REG_BINARY = 3;
+constexpr DWORD REG_DWORD = 4;
+constexpr DWORD REG_MULTI_SZ = 7;
+
+// The hive file: $TAVLO_REGISTRY, else $XDG_CONFIG_HOME/tavlo/registry.reg,
+// else ~/.config/tavlo/registry.reg.
+std::string RegistryHivePath();
+
+class TRegistry {
+public:
+    // Root HKEY_LOCAL_MACHINE; keys are opened with full access.
+    TRegistry();
+
+    HKEY RootKey;
+    const REGSAM Access = KEY_ALL_ACCESS;
+
+    // Opens an existing key by its path below the root; never creates one, whatever
+    // canCreate says. False when the key is missing or the hive cannot be read or parsed.
+    bool OpenKey(const std::string &key, bool canCreate);
+    void CloseKey();
+
+    // A value's text: "" when no key is open, the value is missing or holds no data;
+    // REG_SZ and REG_EXPAND_SZ up to the first NUL, unexpanded; any other type holding
+    // data raises ERegistryException "Invalid data type for '%s'".
+    std::string ReadString(const std::string &name);
+    // Stores REG_SZ, the text and one NUL; raises "Failed to set data for '%s'" when no
+    // key is open or the hive refuses the write.
+    void WriteString(const std::string &name, const std::string &value);
+
+    bool ValueExists(const std::string &name) const;
+    // REG_NONE for a missing value.
+    DWORD GetDataType(const std::string &name) const;
+    // The bytes of a REG_BINARY value; empty when missing; another type raises
+    // "Invalid data type for '%s'".
+    std::vector<uint8_t> ReadBinaryData(const std::string &name);
+    // Stores REG_BINARY; fails as WriteString does.
+    void WriteBinaryData(const std::string &name, const std::vector<uint8_t> &data);
+
+    // A value as the hive holds it.
+    struct Value {
+        std::string Name; // cp1252
+        DWORD Type = REG_NONE;
+        std::string Data; // the raw bytes; a text's bytes end with its NUL
+    };
+
+private:
+    const Value *FindValue(const std::string &name) const;
+    void PutValue(const std::string &name, DWORD type, const std::string &data);
+
+    bool keyOpen_ = false;
+    std::string hivePath_;
+    std::vector<std::string> keyPath_;  // root first, in cp1252 capitals
+    std::vector<Value> values_;         // the open key's values as last read
+};

@@ -1,0 +1,341 @@
+// The registry over its hive file: reading by type, writing, and the file's safety.
+#include "registry.h"
+#include "sysutils.h"
+#include "tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const std::string kConfigKey = "Software\\Vandrel\\Tavlo\\Parameters\\mySQL";
+
+class RegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override { setenv("TAVLO_REGISTRY", hive.c_str(), 1); }
+
+    void WriteHive(const std::string &text) { WriteFileBytes(hive, text); }
+    std::string HiveText() const { return ReadFileBytes(hive); }
+
+    TempDir dir;
+    std::filesystem::path hive = dir.Path() / "registry.reg";
+};
+
+std::string Read(const std::string &key, const std::string &name)
+{
+    TRegistry reg;
+    reg.OpenKey(key, false);
+    return reg.ReadString(name);
+}
+
+const char kReadingHive[] = R"(REGEDIT4
+
+; set up by hand
+[HKEY_LOCAL_MACHINE\Software\Vandrel\Tavlo\Parameters\mySQL]
+"Configuratie"="2"
+"Naam1"="Thuis café"
+@="standaard"
+
+[HKEY_LOCAL_MACHINE\Software\Vandrel\Tavlo\Parameters\mySQL\2]
+"Host"="db.example"
+"User"="C:\\dir \"x\""
+"Cut"=hex(1):61,62,00,63,64,00
+"Expand"=hex(2):25,50,41,54,48,25,\
+  00
+"Empty"=hex:
+"EmptyText"=hex(1):
+"Binary"=hex:01,02
+"Multi"=hex(7):61,00,00
+
+[HKEY_LOCAL_MACHINE\Software\Vandrel\Tavlo\Parameters\mySQL\3]
+"Host"=dword:0000000a
+)";
+
+struct ReadCase {
+    std::string key;
+    const char *name;
+    bool opens;
+    const char *text;  // what ReadString gives, or
+    const char *error; // the message it raises
+};
+
+TEST_F(RegistryTest, ReadsTextByTypeAndRefusesOtherTypes)
+{
+    WriteHive(kReadingHive);
+    const std::string two = kConfigKey + "\\2";
+    const ReadCase cases[] = {
+        {kConfigKey, "Configuratie", true, "2", nullptr},
+        {kConfigKey, "Naam1", true, "Thuis caf\xE9", nullptr},
+        {kConfigKey, "", true, "standaard", nullptr},
+        {two, "Host", true, "db.example", nullptr},
+        {two, "User", true, "C:\\dir \"x\"", nullptr},
+        {two, "Cut", true, "ab", nullptr},
+        {two, "Expand", true, "%PATH%", nullptr},
+        {two, "Empty", true, "", nullptr},
+        {two, "EmptyText", true, "", nullptr},
+        {two, "Missing", true, "", nullptr},
+        {two, "Binary", true, nullptr, "Invalid data type for 'Binary'"},
+        {two, "Multi", true, nullptr, "Invalid data type for 'Multi'"},
+        {kConfigKey + "\\3", "Host", true, nullptr, "Invalid data type for 'Host'"},
+        {kConfigKey + "\\4", "Host", false, "", nullptr},
+        {"Software\\Vandrel", "Host", true, "", nullptr}, // implied by the deeper keys
+        {kConfigKey + "\\", "Host", false, "", nullptr},
+        {"SOFTWARE\\vandrel\\TAVLO\\parameters\\MYSQL\\2", "hOsT", true, "db.example", nullptr},
+        {"\\" + two, "Host", true, "db.example", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key + " / " + c.name);
+        TRegistry reg;
+        EXPECT_EQ(reg.OpenKey(c.key, false), c.opens);
+        if (c.error) {
+            try {
+                reg.ReadString(c.name);
+                ADD_FAILURE() << "no error";
+            } catch (const ERegistryException &e) {
+                EXPECT_EQ(e.Message, c.error);
+            }
+        } else {
+            EXPECT_EQ(reg.ReadString(c.name), c.text);
+        }
+    }
+}
+
+TEST_F(RegistryTest, KeepsValueTypesAndBinaryData)
+{
+    WriteHive(kReadingHive);
+    std::vector<uint8_t> blob(100);
+    for (size_t i = 0; i < blob.size(); ++i)
+        blob[i] = static_cast<uint8_t>(i * 7);
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(kConfigKey + "\\2", false));
+        reg.WriteBinaryData("Blob", blob);
+    }
+    EXPECT_NE(HiveText().find("\"Blob\"=hex:00,07,0e,"), std::string::npos);
+    EXPECT_NE(HiveText().find(",\\\n  "), std::string::npos); // a long list goes on over lines
+
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kConfigKey + "\\2", false));
+    EXPECT_EQ(reg.ReadBinaryData("blob"), blob);
+    EXPECT_EQ(reg.GetDataType("Blob"), REG_BINARY);
+    EXPECT_EQ(reg.GetDataType("Host"), REG_SZ);
+    EXPECT_EQ(reg.GetDataType("Expand"), REG_EXPAND_SZ);
+    EXPECT_EQ(reg.GetDataType("Multi"), REG_MULTI_SZ);
+    EXPECT_EQ(reg.GetDataType("Missing"), REG_NONE);
+    EXPECT_TRUE(reg.ValueExists("EMPTY"));
+    EXPECT_FALSE(reg.ValueExists("Missing"));
+    EXPECT_THROW(reg.ReadBinaryData("Host"), ERegistryException);
+
+    TRegistry numbers;
+    ASSERT_TRUE(numbers.OpenKey(kConfigKey + "\\3", false));
+    EXPECT_EQ(numbers.GetDataType("Host"), REG_DWORD);
+}
+
+TEST_F(RegistryTest, WriteStringCreatesAndReplacesValues)
+{
+    WriteHive("REGEDIT4\n\n; kept\n[HKEY_LOCAL_MACHINE\\Software\\Vandrel\\Tavlo\\Parameters\\mySQL\\2]\n"
+              "\"Host\"=\"old\"\n\"Host\"=\"older\"\n\n[HKEY_LOCAL_MACHINE\\Other]\n\"Host\"=\"elsewhere\"\n");
+    const std::string texts[] = {"", "db.example", "C:\\dir \"x\"", "caf\xE9 \x80", "two\r\nlines"};
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(kConfigKey + "\\2", false));
+        reg.WriteString("HOST", "new");
+        for (size_t i = 0; i < std::size(texts); ++i)
+            reg.WriteString("Text" + std::to_string(i), texts[i]);
+        EXPECT_EQ(reg.ReadString("Host"), "new");
+    }
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kConfigKey + "\\2", false));
+    EXPECT_EQ(reg.ReadString("Host"), "new");
+    for (size_t i = 0; i < std::size(texts); ++i)
+        EXPECT_EQ(reg.ReadString("Text" + std::to_string(i)), texts[i]);
+    EXPECT_EQ(Read("Other", "Host"), "elsewhere");
+
+    const std::string text = HiveText();
+    EXPECT_NE(text.find("; kept\n"), std::string::npos);
+    EXPECT_NE(text.find("\"Host\"=\"new\"\n"), std::string::npos); // one line, spelt as before
+    EXPECT_EQ(text.find("old"), std::string::npos);
+    EXPECT_NE(text.find("\"Text3\"=\"café €\"\n"), std::string::npos);
+    EXPECT_NE(text.find("\"Text2\"=\"C:\\\\dir \\\"x\\\"\"\n"), std::string::npos);
+}
+
+TEST_F(RegistryTest, WritingIntoAKeyImpliedByADeeperOneGivesItASection)
+{
+    WriteHive("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Vandrel\\Tavlo\\Parameters\\mySQL\\2]\n\"Host\"=\"h\"\n");
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("SOFTWARE\\VANDREL\\TAVLO\\PARAMETERS\\MYSQL", false));
+    reg.WriteString("Configuratie", "2");
+    EXPECT_NE(HiveText().find("[HKEY_LOCAL_MACHINE\\Software\\Vandrel\\Tavlo\\Parameters\\mySQL]\n"
+                              "\"Configuratie\"=\"2\"\n"),
+              std::string::npos);
+    EXPECT_EQ(Read(kConfigKey, "Configuratie"), "2");
+    EXPECT_EQ(Read(kConfigKey + "\\2", "Host"), "h");
+}
+
+void ExpectWriteFails(TRegistry &reg, const std::string &name)
+{
+    try {
+        reg.WriteString(name, "x");
+        ADD_FAILURE() << "the write of " << name << " succeeded";
+    } catch (const ERegistryException &e) {
+        EXPECT_EQ(e.Message, "Failed to set data for '" + name + "'");
+    }
+}
+
+TEST_F(RegistryTest, WriteIntoAMissingKeyFailsAndLeavesTheFile)
+{
+    const std::string withoutKey = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Vandrel]\n";
+    WriteHive(withoutKey);
+    TRegistry missing;
+    EXPECT_FALSE(missing.OpenKey(kConfigKey, false));
+    ExpectWriteFails(missing, "Configuratie");
+
+    // The key went away after the opening.
+    WriteHive(kReadingHive);
+    TRegistry opened;
+    ASSERT_TRUE(opened.OpenKey(kConfigKey, false));
+    WriteHive(withoutKey);
+    ExpectWriteFails(opened, "Configuratie");
+    EXPECT_EQ(HiveText(), withoutKey);
+
+    // No hive at all, in a directory not there: nothing is made.
+    const auto absent = dir.Path() / "absent" / "registry.reg";
+    setenv("TAVLO_REGISTRY", absent.c_str(), 1);
+    TRegistry nowhere;
+    EXPECT_FALSE(nowhere.OpenKey(kConfigKey, false));
+    ExpectWriteFails(nowhere, "Configuratie");
+    EXPECT_FALSE(std::filesystem::exists(absent.parent_path()));
+}
+
+TEST_F(RegistryTest, UnparsableHiveReadsAsMissingAndIsNeverWritten)
+{
+    const std::string key = "[HKEY_LOCAL_MACHINE\\Software\\Vandrel\\Tavlo\\Parameters\\mySQL]\n";
+    const std::string broken[] = {
+        "",
+        "Windows Registry Editor Version 5.00\n\n" + key + "\"Host\"=\"h\"\n",
+        "REGEDIT4\n\"Host\"=\"before any key\"\n" + key,
+        "REGEDIT4\n" + key + "\"Host\"=\"unterminated\n",
+        "REGEDIT4\n" + key + "\"Host\"=\"C:\\dir\"\n",
+        "REGEDIT4\n" + key + "\"Host\"=\"h\" trailing\n",
+        "REGEDIT4\n" + key + "Host=\"unquoted name\"\n",
+        "REGEDIT4\n" + key + "\"Host\"=dword:123456789\n",
+        "REGEDIT4\n" + key + "\"Host\"=hex:01,zz\n",
+        "REGEDIT4\n" + key + "\"Host\"=hex(2:01\n",
+        "REGEDIT4\n" + key + "\"Host\"=-\n",
+        "REGEDIT4\n" + key + "[HKEY_LOCAL_MACHINE\\Software\\\\Vandrel]\n",
+        "REGEDIT4\n" + key + "[HKEY_LOCAL_MACHINE\\Software\n",
+    };
+    for (const auto &text : broken) {
+        SCOPED_TRACE(text);
+        WriteHive(kReadingHive);
+        TRegistry opened;
+        ASSERT_TRUE(opened.OpenKey(kConfigKey, false));
+
+        WriteHive(text);
+        TRegistry reg;
+        EXPECT_FALSE(reg.OpenKey(kConfigKey, false));
+        EXPECT_FALSE(reg.OpenKey("Software", false));
+        EXPECT_EQ(reg.ReadString("Host"), "");
+        ExpectWriteFails(reg, "Host");
+        ExpectWriteFails(opened, "Configuratie");
+        EXPECT_EQ(HiveText(), text);
+    }
+}
+
+TEST_F(RegistryTest, TwoObjectsOnOneFileKeepBothWrites)
+{
+    WriteHive(kReadingHive);
+    TRegistry first, second;
+    ASSERT_TRUE(first.OpenKey(kConfigKey + "\\2", false));
+    ASSERT_TRUE(second.OpenKey(kConfigKey + "\\2", false));
+    first.WriteString("Host", "from-first");
+    second.WriteString("User", "from-second");
+    EXPECT_EQ(Read(kConfigKey + "\\2", "Host"), "from-first");
+    EXPECT_EQ(Read(kConfigKey + "\\2", "User"), "from-second");
+}
+
+TEST_F(RegistryTest, WritersAtOnceLoseNothing)
+{
+    WriteHive(kReadingHive);
+    const int writers = 4, rounds = 25;
+    std::vector<pid_t> children;
+    for (int w = 0; w < writers; ++w) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int failed = 0;
+            for (int r = 0; r < rounds; ++r) {
+                try {
+                    TRegistry reg;
+                    reg.OpenKey(kConfigKey + "\\2", false);
+                    reg.WriteString("Writer" + std::to_string(w), std::to_string(w) + "-" + std::to_string(r));
+                } catch (const ERegistryException &) {
+                    failed = 1;
+                }
+            }
+            _exit(failed);
+        }
+        children.push_back(child);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (int w = 0; w < writers; ++w)
+        EXPECT_EQ(Read(kConfigKey + "\\2", "Writer" + std::to_string(w)), std::to_string(w) + "-24");
+    EXPECT_EQ(Read(kConfigKey + "\\2", "Host"), "db.example");
+    EXPECT_EQ(Read(kConfigKey, "Configuratie"), "2");
+}
+
+TEST_F(RegistryTest, WriteReplacesTheFileWholeAndKeepsItsPermissions)
+{
+    WriteHive(kReadingHive);
+    ASSERT_EQ(chmod(hive.c_str(), 0640), 0);
+    struct stat before, after;
+    ASSERT_EQ(stat(hive.c_str(), &before), 0);
+
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kConfigKey, false));
+    reg.WriteString("Configuratie", "3");
+
+    ASSERT_EQ(stat(hive.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    std::set<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(dir.Path()))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"registry.reg", "registry.reg.lock"}));
+}
+
+TEST_F(RegistryTest, AHiveReachedThroughALinkStaysALink)
+{
+    const auto real = dir.Path() / "real.reg";
+    WriteFileBytes(real, kReadingHive);
+    std::filesystem::create_symlink(real, hive);
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kConfigKey, false));
+    reg.WriteString("Configuratie", "4");
+    EXPECT_TRUE(std::filesystem::is_symlink(hive));
+    EXPECT_NE(ReadFileBytes(real).find("\"Configuratie\"=\"4\""), std::string::npos);
+}
+
+TEST(RegistryHivePath, FollowsTheEnvironment)
+{
+    setenv("TAVLO_REGISTRY", "/srv/hive.reg", 1);
+    EXPECT_EQ(RegistryHivePath(), "/srv/hive.reg");
+    unsetenv("TAVLO_REGISTRY");
+    setenv("XDG_CONFIG_HOME", "/xdg", 1);
+    EXPECT_EQ(RegistryHivePath(), "/xdg/tavlo/registry.reg");
+    unsetenv("XDG_CONFIG_HOME");
+    setenv("HOME", "/home/jan", 1);
+    EXPECT_EQ(RegistryHivePath(), "/home/jan/.config/tavlo/registry.reg");
+}
+
+} // namespace
