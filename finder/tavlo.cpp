@@ -1,1 +1,24 @@
-// The finder's main block.
+#include "tavlo.h"
+
+#include "assets.h"
+#include "foto.h"
+#include "info.h"
+#include "tlhoofd.h"
+
+void StartUp()
+{
+    Application->Initialize();
+    Application->Title = "Tavlo";
+    Application->SetIcon(ProgramIconBitmap());
+    Application->CreateForm(HoofdVenster);
+    Application->CreateForm(StartFoto);
+    Application->CreateForm(AboutBox);
+}
+
+int ProgramMain()
+{
+    StartUp();
+    Application->Run();
+    Application->DestroyForms();
+    return 0;
+}

@@ -1,0 +1,60 @@
+// The word database that the finder and the installer share: the word table's
+// definition, and how both connect to the server holding it.
+#pragma once
+
+#include <mysql.h>
+
+#include <string>
+
+inline constexpr const char *WordDatabaseName = "tl";
+
+// One row per word; the unique key wrd keeps a word (in any case) from being stored twice.
+inline constexpr const char *CreateWordTableStatement =
+    "CREATE TABLE tlbank ("
+    "woord varchar(255) default NULL, "
+    "lengte int(11) default NULL, "
+    "categorie varchar(255) default NULL, "
+    "reserve1 varchar(255) default NULL, "
+    "reserve2 varchar(255) default NULL, "
+    "reserve3 int(11) default NULL, "
+    "reserve4 int(11) default NULL, "
+    "UNIQUE KEY wrd (woord)"
+    ") ENGINE=MyISAM";
+
+// A fresh connection, or nullptr when the server cannot be reached or refuses the login.
+// latin1 is the server's cp1252, so every byte of a word comes back as stored; the
+// session is lenient so quoted numbers and the text "null" convert as the table expects.
+inline MYSQL *ConnectWordServer(const std::string &host, const std::string &user, const std::string &password)
+{
+    MYSQL *conn = mysql_init(nullptr);
+    if (!conn)
+        return nullptr;
+    mysql_options(conn, MYSQL_SET_CHARSET_NAME, "latin1");
+    if (!mysql_real_connect(conn, host.c_str(), user.c_str(), password.c_str(), nullptr, 0, nullptr, 0)
+        || mysql_query(conn, "SET SESSION sql_mode=''") != 0) {
+        mysql_close(conn);
+        return nullptr;
+    }
+    return conn;
+}
+
+// A text value escaped for the connection, to be placed between single quotes.
+inline std::string EscapeString(MYSQL *conn, const std::string &text)
+{
+    std::string escaped(text.size() * 2 + 1, '\0');
+    escaped.resize(mysql_real_escape_string(conn, escaped.data(), text.data(), text.size()));
+    return escaped;
+}
+
+// Frees a stored result on every path; the client library accepts none.
+class StoredResult {
+public:
+    explicit StoredResult(MYSQL *conn) : result_(mysql_store_result(conn)) {}
+    ~StoredResult() { mysql_free_result(result_); }
+    StoredResult(const StoredResult &) = delete;
+    StoredResult &operator=(const StoredResult &) = delete;
+    MYSQL_RES *get() const { return result_; }
+
+private:
+    MYSQL_RES *result_;
+};

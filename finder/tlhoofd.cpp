@@ -1,0 +1,142 @@
+#include "tlhoofd.h"
+
+#include "dataprotect.h"
+#include "info.h"
+#include "registry.h"
+#include "worddb.h"
+
+THoofdVenster *HoofdVenster = nullptr;
+int32_t LetterCount = 0;
+bool Connected = false;
+MYSQL *Conn = nullptr;
+const std::string ConfigurationKey = "Software\\Vandrel\\Tavlo\\Parameters\\mySQL";
+
+THoofdVenster::THoofdVenster(TApplication *) : TForm("HoofdVenster")
+{
+    SetCaption("Tavlo");
+    SetPosition(poDesktopCenter);
+    VisibleAtCreation = true;
+
+    HoofdMenu = new TMainMenu(this, "HoofdMenu");
+    Bestand1 = new TMenuItem(HoofdMenu, "Bestand1", "&Bestand");
+    Afsluiten1 = new TMenuItem(Bestand1, "Afsluiten1", "&Afsluiten");
+    Extra1 = new TMenuItem(HoofdMenu, "Extra1", "&Extra");
+    Toevoegenindatabase1 = new TMenuItem(Extra1, "Toevoegenindatabase1", "&Toevoegen in database");
+    Toevoegenindatabase1->SetVisible(false);
+    N2 = new TMenuItem(Extra1, "N2", "-");
+    Opties1 = new TMenuItem(Extra1, "Opties1", "&Opties");
+    Help1 = new TMenuItem(HoofdMenu, "Help1", "&Help");
+    HelpOnderwerpen1 = new TMenuItem(Help1, "HelpOnderwerpen1", "&Help Onderwerpen");
+    N1 = new TMenuItem(Help1, "N1", "-");
+    Info1 = new TMenuItem(Help1, "Info1", "&Info");
+    SetOuterSize(383, 271);
+
+    HoofdTab = new TTabControl(this, "HoofdTab", {8, 0, 361, 217}, {"&Invoer", "&Uitvoer"});
+    GroupBox1 = new TGroupBox(HoofdTab, "GroupBox1", " Te zoeken woord ", {16, 48, 329, 153});
+    Label1 = new TLabel(GroupBox1, "Label1", "&Aantal letters:", {8, 24, 64, 13});
+    AantalLetters = new TEdit(GroupBox1, "AantalLetters", "2", {80, 24, 41, 21});
+    AantalLetters->SetFont({.Bold = true});
+    AantalLetters->SetHint("Geef hier het aantal gewenste letters aan.");
+    UpDown1 = new TUpDown(GroupBox1, "UpDown1", {121, 24, 12, 21});
+    UpDown1->SetRange(2, 10);
+    UpDown1->SetAssociate(AantalLetters);
+    UpDown1->SetPosition(2);
+    for (int k = 1; k <= 10; ++k) {
+        const std::string caption = k < 10 ? "&" + std::to_string(k) : "1&0";
+        Tel[k - 1] = new TLabel(GroupBox1, "Tel" + std::to_string(k), caption,
+                                {16 + 32 * (k - 1), 64, k < 10 ? 6 : 12, 13});
+        Tel[k - 1]->SetVisible(k <= 2);
+    }
+    for (int k = 1; k <= 10; ++k) {
+        TEdit *box = new TEdit(GroupBox1, "Letter" + std::to_string(k), "", {8 + 32 * (k - 1), 80, 25, 21});
+        box->SetMaxLength(1);
+        box->SetCharCase(ecUpperCase);
+        box->SetVisible(k <= 2);
+        Letter[k - 1] = box;
+        Tel[k - 1]->FocusControl = box;
+    }
+    Label1->FocusControl = AantalLetters;
+    ZoekKnop = new TButton(GroupBox1, "ZoekKnop", "&Zoeken", {248, 120, 75, 25});
+    GroupBox2 = new TGroupBox(HoofdTab, "GroupBox2", " Gevonden woorden ", {16, 48, 329, 153});
+    GroupBox2->SetVisible(false);
+    Gevonden = new TListBox(GroupBox2, "Gevonden", {16, 32, 297, 113});
+    Gevonden->SetItemHeight(13);
+
+    HoofdTab->OnChange = [this](TObject *s) { HoofdTabChange(s); };
+    Afsluiten1->OnClick = [this](TObject *s) { Afsluiten1Click(s); };
+    HelpOnderwerpen1->OnClick = [this](TObject *s) { HelpOnderwerpen1Click(s); };
+    Info1->OnClick = [this](TObject *s) { Info1Click(s); };
+}
+
+void THoofdVenster::HoofdTabChange(TObject *)
+{
+    // The groups swap at every change, whichever tab is selected.
+    if (GroupBox1->Visible()) {
+        GroupBox1->SetVisible(false);
+        GroupBox2->SetVisible(true);
+    } else {
+        GroupBox1->SetVisible(true);
+        GroupBox2->SetVisible(false);
+    }
+}
+
+void THoofdVenster::Afsluiten1Click(TObject *)
+{
+    Close();
+}
+
+void THoofdVenster::HelpOnderwerpen1Click(TObject *)
+{
+    Application->HelpFile = "tl.hlp";
+    Application->HelpCommand(HELP_FINDER, 0);
+}
+
+void THoofdVenster::Info1Click(TObject *)
+{
+    AboutBox->ShowModal();
+}
+
+void THoofdVenster::ConnectDatabase()
+{
+    if (DbHost.empty())
+        LoadCurrentConfiguration();
+    DbName = WordDatabaseName;
+    // Every attempt on a fresh handle; one left by a failed attempt goes first.
+    if (Conn)
+        mysql_close(Conn);
+    Conn = ConnectWordServer(DbHost, DbUser, DbPassword);
+    if (!Conn) {
+        ShowMessage("Kan de mySQL server niet vinden!");
+        return;
+    }
+    if (mysql_select_db(Conn, DbName.c_str()) != 0) {
+        ShowMessage("Kan database \"TL\" niet openen!");
+        return;
+    }
+    Connected = true;
+}
+
+void THoofdVenster::LoadCurrentConfiguration()
+{
+    std::string configuration;
+    {
+        TRegistry reg;
+        reg.RootKey = HKEY_LOCAL_MACHINE;
+        reg.OpenKey(ConfigurationKey, false);
+        configuration = reg.ReadString("Configuratie");
+    }
+    ReadConfiguration(configuration, DbHost, DbUser, DbPassword);
+    Connected = false;
+}
+
+void THoofdVenster::ReadConfiguration(const std::string &ConfigNr, std::string &Host, std::string &User,
+                                      std::string &Password)
+{
+    TRegistry reg;
+    reg.RootKey = HKEY_LOCAL_MACHINE;
+    reg.OpenKey(ConfigurationKey + "\\" + ConfigNr, false);
+    // Each value is assigned as soon as it is read, so a faulty one leaves the earlier ones set.
+    Host = reg.ReadString("Host");
+    User = reg.ReadString("User");
+    Password = ReadProtectedString(reg, "Password");
+}

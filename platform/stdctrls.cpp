@@ -1,0 +1,283 @@
+#include "stdctrls.h"
+
+#include "cp1252.h"
+#include "forms.h"
+#include "qtbridge.h"
+
+#include <QAbstractListModel>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QValidator>
+
+namespace {
+
+// Keeps an edit box to what cp1252 can write, in capitals where asked.
+class AnsiValidator : public QValidator {
+public:
+    AnsiValidator(QObject *parent, bool upperCase) : QValidator(parent), upperCase_(upperCase) {}
+    State validate(QString &input, int &) const override
+    {
+        for (QChar &c : input) {
+            int byte = CodePointToAnsi(c.unicode());
+            if (byte < 0)
+                return Invalid;
+            if (upperCase_)
+                c = QChar(static_cast<char16_t>(AnsiToCodePoint(static_cast<unsigned char>(AnsiUpperChar(static_cast<char>(byte))))));
+        }
+        return Acceptable;
+    }
+
+private:
+    bool upperCase_;
+};
+
+// Raises OnExit when the focus moves on to another control of the same window.
+class ExitWatcher : public QObject {
+public:
+    ExitWatcher(QObject *parent, TEdit *edit) : QObject(parent), edit_(edit) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusOut) {
+            auto reason = static_cast<QFocusEvent *>(event)->reason();
+            QWidget *next = QApplication::focusWidget();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && next
+                && FormOf(next) == edit_->OwnerForm())
+                RaiseEvent(edit_->OnExit, edit_);
+        }
+        return false;
+    }
+
+private:
+    TEdit *edit_;
+};
+
+class FixedHeightDelegate : public QStyledItemDelegate {
+public:
+    FixedHeightDelegate(QObject *parent, int height) : QStyledItemDelegate(parent), height_(height) {}
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), height_};
+    }
+
+private:
+    int height_;
+};
+
+} // namespace
+
+// The lines of a list box. Lines are kept as cp1252 and converted only when drawn, and the
+// view hears of appended lines once the handler has returned, so filling is cheap.
+class ListBoxModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+    std::vector<std::string> lines;
+
+    int rowCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : published_; }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role != Qt::DisplayRole || index.row() >= published_)
+            return {};
+        return ToQt(lines[static_cast<size_t>(index.row())]);
+    }
+    void Clear()
+    {
+        beginResetModel();
+        lines.clear();
+        published_ = 0;
+        endResetModel();
+    }
+    void Add(const std::string &line)
+    {
+        lines.push_back(line);
+        if (!flushPending_) {
+            flushPending_ = true;
+            QMetaObject::invokeMethod(this, [this] { Publish(); }, Qt::QueuedConnection);
+        }
+    }
+    void Publish()
+    {
+        flushPending_ = false;
+        const int count = static_cast<int>(lines.size());
+        if (count <= published_)
+            return;
+        beginInsertRows({}, published_, count - 1);
+        published_ = count;
+        endInsertRows();
+    }
+
+private:
+    int published_ = 0;
+    bool flushPending_ = false;
+};
+
+TLabel::TLabel(TWinControl *parent, std::string name, const std::string &caption, const TRect &bounds)
+    : TControl(parent, std::move(name), bounds, new QLabel), label_(static_cast<QLabel *>(widget_))
+{
+    label_->setTextFormat(Qt::RichText);
+    label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    SetCaption(caption);
+}
+
+void TLabel::SetCaption(const std::string &caption)
+{
+    caption_ = caption;
+    label_->setText(AccelRichText(caption));
+    if (autoSize_ && !label_->wordWrap())
+        label_->resize(label_->sizeHint());
+}
+
+void TLabel::SetAutoSize(bool autoSize)
+{
+    autoSize_ = autoSize;
+    if (!autoSize)
+        SetBounds(BoundsRect());
+}
+
+void TLabel::SetAlignment(TAlignment alignment)
+{
+    Qt::Alignment horizontal = alignment == taCenter ? Qt::AlignHCenter
+                               : alignment == taRightJustify ? Qt::AlignRight
+                                                             : Qt::AlignLeft;
+    label_->setAlignment(horizontal | Qt::AlignTop);
+}
+
+void TLabel::SetWordWrap(bool wordWrap)
+{
+    label_->setWordWrap(wordWrap);
+    // A wrapping label keeps its width and grows downwards.
+    if (autoSize_ && wordWrap)
+        label_->resize(BoundsRect().Width, label_->heightForWidth(BoundsRect().Width));
+}
+
+bool TLabel::DialogChar(char key, bool perform)
+{
+    if (!FocusControl || !Showing() || !IsAccel(key, caption_) || !FocusControl->CanFocus())
+        return false;
+    if (perform)
+        DispatchEvent([this] { FocusControl->SetFocus(); });
+    return true;
+}
+
+TEdit::TEdit(TWinControl *parent, std::string name, const std::string &text, const TRect &bounds)
+    : TWinControl(parent, std::move(name), bounds, new QLineEdit), edit_(static_cast<QLineEdit *>(widget_))
+{
+    edit_->setValidator(new AnsiValidator(edit_, false));
+    edit_->setText(ToQt(text));
+    edit_->setFocusPolicy(Qt::StrongFocus);
+    edit_->installEventFilter(new ExitWatcher(edit_, this));
+    QObject::connect(edit_, &QLineEdit::textChanged, edit_, [this] { RaiseEvent(OnChange, this); });
+}
+
+std::string TEdit::Text() const
+{
+    return FromQt(edit_->text());
+}
+
+void TEdit::SetText(const std::string &text)
+{
+    QString qtext = ToQt(text);
+    if (qtext != edit_->text())
+        edit_->setText(qtext);
+}
+
+void TEdit::SetMaxLength(int maxLength)
+{
+    edit_->setMaxLength(maxLength > 0 ? maxLength : 32767);
+}
+
+void TEdit::SetCharCase(TEditCharCase charCase)
+{
+    charCase_ = charCase;
+    delete edit_->validator();
+    edit_->setValidator(new AnsiValidator(edit_, charCase == ecUpperCase));
+}
+
+void TEdit::SetPasswordChar(char passwordChar)
+{
+    edit_->setEchoMode(passwordChar ? QLineEdit::Password : QLineEdit::Normal);
+}
+
+void TEdit::SetReadOnly(bool readOnly)
+{
+    edit_->setReadOnly(readOnly);
+}
+
+TButton::TButton(TWinControl *parent, std::string name, const std::string &caption, const TRect &bounds)
+    : TWinControl(parent, std::move(name), bounds, new QPushButton), button_(static_cast<QPushButton *>(widget_)),
+      caption_(caption)
+{
+    button_->setText(ToQt(caption));
+    // The window's own dispatcher handles the access key, not Qt's mnemonic.
+    button_->setShortcut(QKeySequence());
+    button_->setAutoDefault(false);
+    button_->setFocusPolicy(Qt::StrongFocus);
+    QObject::connect(button_, &QPushButton::clicked, button_, [this] { DispatchEvent([this] { Click(); }); });
+}
+
+void TButton::Click()
+{
+    if (ModalResult != mrNone && OwnerForm())
+        OwnerForm()->SetModalResult(ModalResult);
+    if (OnClick)
+        OnClick(this);
+}
+
+bool TButton::DialogChar(char key, bool perform)
+{
+    if (!IsAccel(key, caption_) || !CanFocus())
+        return false;
+    if (perform)
+        DispatchEvent([this] { Click(); });
+    return true;
+}
+
+TGroupBox::TGroupBox(TWinControl *parent, std::string name, const std::string &caption, const TRect &bounds)
+    : TWinControl(parent, std::move(name), bounds, new QGroupBox)
+{
+    static_cast<QGroupBox *>(widget_)->setTitle(ToQt(caption));
+    widget_->setFocusPolicy(Qt::NoFocus);
+    SetTabStop(false);
+}
+
+void TStrings::Clear()
+{
+    model_->Clear();
+}
+
+void TStrings::Add(const std::string &line)
+{
+    model_->Add(line);
+}
+
+int TStrings::Count() const
+{
+    return static_cast<int>(model_->lines.size());
+}
+
+std::string TStrings::Strings(int index) const
+{
+    return model_->lines.at(static_cast<size_t>(index));
+}
+
+TListBox::TListBox(TWinControl *parent, std::string name, const TRect &bounds)
+    : TWinControl(parent, std::move(name), bounds, new QListView), view_(static_cast<QListView *>(widget_)),
+      model_(new ListBoxModel(view_)), items_(model_)
+{
+    view_->setModel(model_);
+    view_->setUniformItemSizes(true);
+    view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view_->setFocusPolicy(Qt::StrongFocus);
+}
+
+void TListBox::SetItemHeight(int height)
+{
+    view_->setItemDelegate(new FixedHeightDelegate(view_, height));
+}

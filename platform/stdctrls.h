@@ -1,0 +1,108 @@
+// The standard controls: labels, edit boxes, buttons, group boxes and list boxes.
+#pragma once
+
+#include "controls.h"
+
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QGroupBox;
+class QListView;
+class ListBoxModel;
+
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+enum TEditCharCase { ecNormal, ecUpperCase };
+using TModalResult = int;
+constexpr TModalResult mrNone = 0;
+constexpr TModalResult mrOk = 1;
+constexpr TModalResult mrCancel = 2;
+
+class TLabel : public TControl {
+public:
+    TLabel(TWinControl *parent, std::string name, const std::string &caption, const TRect &bounds);
+    std::string Caption() const { return caption_; }
+    void SetCaption(const std::string &caption);
+    // Alt with the label's letter moves the focus here.
+    TWinControl *FocusControl = nullptr;
+    // Off: the label keeps its designed size instead of fitting its text.
+    void SetAutoSize(bool autoSize);
+    void SetAlignment(TAlignment alignment);
+    void SetWordWrap(bool wordWrap);
+    bool DialogChar(char key, bool perform) override;
+
+private:
+    QLabel *label_;
+    std::string caption_;
+    bool autoSize_ = true;
+};
+
+class TEdit : public TWinControl {
+public:
+    TEdit(TWinControl *parent, std::string name, const std::string &text, const TRect &bounds);
+    std::string Text() const;
+    // Setting the text it already holds does nothing; another text raises OnChange at once.
+    void SetText(const std::string &text);
+    void SetMaxLength(int maxLength);
+    void SetCharCase(TEditCharCase charCase);
+    void SetPasswordChar(char passwordChar);
+    void SetReadOnly(bool readOnly);
+    TNotifyEvent OnChange;
+    // The focus moved from this box to another control of the same window.
+    TNotifyEvent OnExit;
+
+    QLineEdit *LineEdit() const { return edit_; }
+
+private:
+    QLineEdit *edit_;
+    TEditCharCase charCase_ = ecNormal;
+};
+
+class TButton : public TWinControl {
+public:
+    TButton(TWinControl *parent, std::string name, const std::string &caption, const TRect &bounds);
+    std::string Caption() const { return caption_; }
+    // Enter presses the default button of its window.
+    bool Default = false;
+    // Pressing the button gives its window this modal result.
+    TModalResult ModalResult = mrNone;
+    TNotifyEvent OnClick;
+    void Click();
+    bool DialogChar(char key, bool perform) override;
+
+private:
+    QPushButton *button_;
+    std::string caption_;
+};
+
+class TGroupBox : public TWinControl {
+public:
+    TGroupBox(TWinControl *parent, std::string name, const std::string &caption, const TRect &bounds);
+};
+
+// The lines of a list box; Add appends one line at the end.
+class TStrings {
+public:
+    explicit TStrings(ListBoxModel *model) : model_(model) {}
+    void Clear();
+    void Add(const std::string &line);
+    int Count() const;
+    std::string Strings(int index) const;
+
+private:
+    ListBoxModel *model_;
+};
+
+class TListBox : public TWinControl {
+public:
+    TListBox(TWinControl *parent, std::string name, const TRect &bounds);
+    TStrings *Items() { return &items_; }
+    void SetItemHeight(int height);
+    QListView *View() const { return view_; }
+
+private:
+    QListView *view_;
+    ListBoxModel *model_;
+    TStrings items_;
+};

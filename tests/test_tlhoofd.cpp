@@ -1,0 +1,224 @@
+// The finder's start-up and main window: windows and their order, focus and tab order,
+// the tab swap, the menus, the help command, the start-up picture and the about box.
+#include "finder.h"
+#include "foto.h"
+#include "info.h"
+#include "ui.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override { finder::Restart(); }
+
+    void ClickTab(int index)
+    {
+        QTabBar *bar = HoofdVenster->HoofdTab->TabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(index).center());
+    }
+    bool InputShown() const { return HoofdVenster->GroupBox1->Visible() && !HoofdVenster->GroupBox2->Visible(); }
+    bool OutputShown() const { return !HoofdVenster->GroupBox1->Visible() && HoofdVenster->GroupBox2->Visible(); }
+};
+
+TEST(StartUp, CreatesTheWindowsInOrderWithThePictureInFront)
+{
+    Application->DestroyForms();
+    StartUp();
+    EXPECT_EQ(Application->Title, "Tavlo");
+    EXPECT_EQ(Application->MainForm(), HoofdVenster);
+    EXPECT_TRUE(HoofdVenster->Visible());
+    EXPECT_TRUE(StartFoto->Visible());
+    EXPECT_FALSE(AboutBox->Visible());
+    EXPECT_EQ(HoofdVenster->Caption(), "Tavlo");
+    // Both centred on the desktop, the picture larger, so it hides the main window.
+    EXPECT_LT(StartFoto->Left(), HoofdVenster->Left());
+    EXPECT_LT(StartFoto->Top(), HoofdVenster->Top());
+    EXPECT_GT(StartFoto->Left() + StartFoto->Width(), HoofdVenster->Left() + HoofdVenster->Width());
+    EXPECT_TRUE(StartFoto->Image1->HasPicture());
+}
+
+TEST(StartUp, ThePictureHidesAtTheFirstTickAndStaysHidden)
+{
+    Application->DestroyForms();
+    StartUp();
+    ASSERT_TRUE(StartFoto->Visible());
+    QTRY_VERIFY_WITH_TIMEOUT(!StartFoto->Visible(), 5000);
+    EXPECT_TRUE(HoofdVenster->Visible());
+    StartFoto->Timer1Timer(nullptr); // a later tick
+    EXPECT_FALSE(StartFoto->Visible());
+}
+
+TEST_F(MainWindow, StartsOnTheInputPageWithTheFocusOnTheTabs)
+{
+    EXPECT_EQ(HoofdVenster->HoofdTab->TabIndex(), 0);
+    EXPECT_TRUE(InputShown());
+    EXPECT_EQ(HoofdVenster->AantalLetters->Text(), "2");
+    for (int k = 0; k < 10; ++k) {
+        EXPECT_EQ(HoofdVenster->Letter[k]->Visible(), k < 2) << "Letter" << k + 1;
+        EXPECT_EQ(HoofdVenster->Tel[k]->Visible(), k < 2) << "Tel" << k + 1;
+    }
+    EXPECT_TRUE(HoofdVenster->HoofdTab->Focused());
+}
+
+TEST_F(MainWindow, TabVisitsTheShownControlsInOrder)
+{
+    std::vector<std::string> visited;
+    for (int i = 0; i < 5; ++i) {
+        ui::Key(Qt::Key_Tab);
+        visited.push_back(ui::FocusName());
+    }
+    EXPECT_EQ(visited, (std::vector<std::string>{"AantalLetters", "Letter1", "Letter2", "ZoekKnop", "HoofdTabTabs"}));
+
+    ClickTab(1);
+    ui::Key(Qt::Key_Tab);
+    EXPECT_EQ(ui::FocusName(), "Gevonden");
+    ui::Key(Qt::Key_Tab);
+    EXPECT_EQ(ui::FocusName(), "HoofdTabTabs");
+}
+
+TEST_F(MainWindow, ClickingATabSwapsTheGroupsAndKeepsTheirContents)
+{
+    HoofdVenster->Letter[0]->SetText("K");
+    ClickTab(1);
+    EXPECT_TRUE(OutputShown());
+    EXPECT_EQ(HoofdVenster->Gevonden->Items()->Count(), 0);
+    ClickTab(1); // the selected tab again: nothing
+    EXPECT_TRUE(OutputShown());
+    ClickTab(0);
+    EXPECT_TRUE(InputShown());
+    EXPECT_EQ(HoofdVenster->Letter[0]->Text(), "K");
+    EXPECT_EQ(HoofdVenster->AantalLetters->Text(), "2");
+}
+
+TEST_F(MainWindow, TheAccessKeyOfTheSelectedTabSwapsTheGroupsToo)
+{
+    ui::Alt('I');
+    EXPECT_EQ(HoofdVenster->HoofdTab->TabIndex(), 0);
+    EXPECT_TRUE(OutputShown());
+    ui::Alt('I');
+    EXPECT_TRUE(InputShown());
+    ui::Alt('U');
+    EXPECT_EQ(HoofdVenster->HoofdTab->TabIndex(), 1);
+    EXPECT_TRUE(OutputShown());
+}
+
+TEST_F(MainWindow, AccessKeysReachTheShownControlsOnly)
+{
+    ui::Alt('A');
+    EXPECT_EQ(ui::FocusName(), "AantalLetters");
+    ui::Alt('2');
+    EXPECT_EQ(ui::FocusName(), "Letter2");
+    ui::Alt('3'); // box 3 is hidden
+    EXPECT_EQ(ui::FocusName(), "Letter2");
+    ui::Alt('U');
+    ui::Alt('A'); // the input group is hidden now
+    EXPECT_NE(ui::FocusName(), "AantalLetters");
+}
+
+TEST_F(MainWindow, MenusDrawNoSeparatorFirstLastOrTwice)
+{
+    EXPECT_EQ(ui::OpenMenu(HoofdVenster->Extra1), (std::vector<std::string>{"&Opties"}));
+    EXPECT_EQ(ui::OpenMenu(HoofdVenster->Help1), (std::vector<std::string>{"&Help Onderwerpen", "-", "&Info"}));
+    HoofdVenster->Toevoegenindatabase1->SetVisible(true);
+    EXPECT_EQ(ui::OpenMenu(HoofdVenster->Extra1), (std::vector<std::string>{"&Toevoegen in database", "-", "&Opties"}));
+    EXPECT_EQ(ui::OpenMenu(HoofdVenster->Bestand1), (std::vector<std::string>{"&Afsluiten"}));
+}
+
+TEST_F(MainWindow, ResizingMovesNoControl)
+{
+    const TRect before = HoofdVenster->ZoekKnop->BoundsRect();
+    const QRect place = HoofdVenster->ZoekKnop->Widget()->geometry();
+    HoofdVenster->Widget()->resize(200, 120);
+    QApplication::processEvents();
+    EXPECT_EQ(HoofdVenster->ZoekKnop->Widget()->geometry(), place);
+    EXPECT_EQ(HoofdVenster->ZoekKnop->BoundsRect().Left, before.Left);
+    HoofdVenster->Widget()->showMaximized();
+    QApplication::processEvents();
+    EXPECT_EQ(HoofdVenster->ZoekKnop->Widget()->geometry(), place);
+}
+
+TEST_F(MainWindow, AfsluitenEndsTheProgram)
+{
+    HoofdVenster->Afsluiten1->Action()->trigger();
+    EXPECT_TRUE(Application->Terminated());
+}
+
+TEST_F(MainWindow, TheCloseBoxEndsTheProgram)
+{
+    HoofdVenster->Widget()->close();
+    EXPECT_TRUE(Application->Terminated());
+}
+
+TEST_F(MainWindow, HelpSetsTheHelpFileAndTheFinderSaysNothing)
+{
+    QTemporaryDir empty;
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(empty.path());
+    Application->HelpFile = "other.hlp";
+    ui::BoxWatcher boxes;
+    for (int i = 0; i < 2; ++i) {
+        HoofdVenster->HelpOnderwerpen1->Action()->trigger();
+        EXPECT_EQ(Application->HelpFile, "tl.hlp");
+        Application->HelpFile.clear();
+    }
+    QDir::setCurrent(before);
+    // Only the help viewer may speak of a missing file, under its own caption.
+    for (const auto &box : boxes.Boxes())
+        EXPECT_NE(box.Caption, "Tavlo");
+}
+
+// The about box answers, inside its modal loop, one action of the user.
+int AboutBoxResult(const std::function<void()> &action)
+{
+    QTimer::singleShot(50, action);
+    return AboutBox->ShowModal();
+}
+
+TEST_F(MainWindow, TheAboutBoxClosesWithOkEnterOrItsCloseBoxButNotEscape)
+{
+    EXPECT_EQ(AboutBoxResult([] { ui::Click(AboutBox->OKButton); }), mrOk);
+    EXPECT_EQ(AboutBoxResult([] { ui::Key(Qt::Key_Return); }), mrOk);
+    EXPECT_EQ(AboutBoxResult([] { AboutBox->Widget()->close(); }), mrCancel);
+    bool stillOpen = false;
+    EXPECT_EQ(AboutBoxResult([&] {
+                  ui::Key(Qt::Key_Escape);
+                  stillOpen = AboutBox->Visible();
+                  AboutBox->Widget()->close();
+              }),
+              mrCancel);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_FALSE(AboutBox->Visible());
+    EXPECT_TRUE(HoofdVenster->Enabled());
+}
+
+TEST_F(MainWindow, TheAboutBoxBlocksTheMainWindowAndReopensWhereItWasLeft)
+{
+    bool mainBlocked = false;
+    QTimer::singleShot(50, [&] {
+        mainBlocked = QApplication::activeModalWidget() == AboutBox->Widget();
+        AboutBox->Widget()->move(20, 30);
+        ui::Click(AboutBox->OKButton);
+    });
+    HoofdVenster->Info1->Action()->trigger();
+    EXPECT_TRUE(mainBlocked);
+    QPoint reopenedAt;
+    QTimer::singleShot(50, [&] {
+        reopenedAt = AboutBox->Widget()->pos();
+        ui::Click(AboutBox->OKButton);
+    });
+    HoofdVenster->Info1->Action()->trigger();
+    EXPECT_EQ(reopenedAt, QPoint(20, 30));
+    EXPECT_EQ(AboutBox->Caption(), "Info Tavlo");
+    EXPECT_EQ(AboutBox->Version->Caption(), "Versie 1.0");
+}
+
+} // namespace
