@@ -11,10 +11,16 @@
 namespace finder {
 
 // Fresh windows for every test: the old ones go, the main block creates them anew, and the
-// start-up picture is sent away so the main window has the keyboard.
+// start-up picture is sent away so the main window has the keyboard. The connection and
+// the letter count start afresh too.
 inline void Restart()
 {
     Application->DestroyForms();
+    if (Conn)
+        mysql_close(Conn);
+    Conn = nullptr;
+    Connected = false;
+    LetterCount = 0;
     StartUp();
     StartFoto->Hide();
     ui::WaitActive(HoofdVenster->Widget());
