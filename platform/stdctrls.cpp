@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QValidator>
@@ -183,8 +184,20 @@ std::string TEdit::Text() const
 void TEdit::SetText(const std::string &text)
 {
     QString qtext = ToQt(text);
-    if (qtext != edit_->text())
+    if (qtext != edit_->text()) {
         edit_->setText(qtext);
+        RepaintNowAndThen();
+    }
+}
+
+void TEdit::RepaintNowAndThen()
+{
+    // At most ten times a second, so a handler that counts in the box stays fast.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastRepaint_ >= std::chrono::milliseconds(100)) {
+        lastRepaint_ = now;
+        edit_->repaint();
+    }
 }
 
 void TEdit::SetMaxLength(int maxLength)
@@ -236,6 +249,28 @@ bool TButton::DialogChar(char key, bool perform)
     if (perform)
         DispatchEvent([this] { Click(); });
     return true;
+}
+
+TMemo::TMemo(TWinControl *parent, std::string name, const std::vector<std::string> &lines, const TRect &bounds)
+    : TWinControl(parent, std::move(name), bounds, new QPlainTextEdit), memo_(static_cast<QPlainTextEdit *>(widget_))
+{
+    QStringList text;
+    for (const std::string &line : lines)
+        text << ToQt(line);
+    memo_->setPlainText(text.join(QLatin1Char('\n')));
+    memo_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memo_->setTabChangesFocus(true);
+    memo_->setFocusPolicy(Qt::StrongFocus);
+}
+
+std::vector<std::string> TMemo::Lines() const
+{
+    std::vector<std::string> lines;
+    for (const QString &line : memo_->toPlainText().split(QLatin1Char('\n')))
+        lines.push_back(FromQt(line));
+    return lines;
 }
 
 TGroupBox::TGroupBox(TWinControl *parent, std::string name, const std::string &caption, const TRect &bounds)

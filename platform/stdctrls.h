@@ -3,10 +3,12 @@
 
 #include "controls.h"
 
+#include <chrono>
 #include <memory>
 
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QGroupBox;
 class QListView;
@@ -57,6 +59,9 @@ public:
 private:
     QLineEdit *edit_;
     TEditCharCase charCase_ = ecNormal;
+    // A box set from a long handler draws its new text now and then, not only when the handler ends.
+    void RepaintNowAndThen();
+    std::chrono::steady_clock::time_point lastRepaint_{};
 };
 
 class TButton : public TWinControl {
@@ -74,6 +79,16 @@ public:
 private:
     QPushButton *button_;
     std::string caption_;
+};
+
+// A multi-line edit box: wraps at its width, no scroll bars; Tab moves on to the next control.
+class TMemo : public TWinControl {
+public:
+    TMemo(TWinControl *parent, std::string name, const std::vector<std::string> &lines, const TRect &bounds);
+    std::vector<std::string> Lines() const;
+
+private:
+    QPlainTextEdit *memo_;
 };
 
 class TGroupBox : public TWinControl {

@@ -1,0 +1,156 @@
+// The installer's window: its start, keys and the one attempt per start, and one run of
+// the real program in an X window.
+#include "installer.h"
+#include "tempdir.h"
+#include "testdb.h"
+#include "ui.h"
+
+#include <QLineEdit>
+#include <QProcess>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+class InstallerWindow : public ::testing::Test {
+protected:
+    void SetUp() override { installer::Restart(); }
+};
+
+TEST_F(InstallerWindow, OpensOnTheParameterPage)
+{
+    EXPECT_EQ(Application->MainForm(), Form1);
+    EXPECT_EQ(Form1->Caption(), "Tavlo database installer");
+    EXPECT_EQ(Form1->Left(), 231);
+    EXPECT_EQ(Form1->Top(), 125);
+    EXPECT_EQ(Form1->Width(), 416);
+    EXPECT_EQ(Form1->Height(), 316);
+    EXPECT_EQ(Form1->Memo1->Lines(),
+              (std::vector<std::string>{
+                  "Dit programma installeert de Tavlo database op uw systeem.",
+                  "Tavlo maakt gebruik van een mySQL database. Om de",
+                  "database te vullen moet dit programma weten hoe de database benaderd ",
+                  "moet worden. Geef daarvoor hieronder de juiste gegevens in. Weet u niet waar",
+                  "het hier over gaat, dan kunt u waarschijnlijk de standaard waardes accepteren.",
+                  "In dat geval wordt geprobeerd de database op het lokale systeem te installeren."}));
+    EXPECT_EQ(Form1->hostET->Text(), "localhost");
+    EXPECT_EQ(Form1->userET->Text(), "");
+    EXPECT_EQ(Form1->passwdET->Text(), "");
+    EXPECT_TRUE(Form1->Memo1->Visible());
+    EXPECT_TRUE(Form1->GroupBox1->Visible());
+    EXPECT_FALSE(Form1->GroupBox2->Visible());
+    EXPECT_FALSE(Form1->connectOk->Visible());
+    EXPECT_FALSE(Form1->databaseOk->Visible());
+    for (TEdit *counter : {Form1->gelezenET, Form1->nieuwET, Form1->aanwezigET})
+        EXPECT_EQ(counter->Text(), " ") << counter->Name();
+    EXPECT_TRUE(Form1->Button1->Enabled());
+    EXPECT_EQ(ui::FocusName(), "Memo1");
+}
+
+TEST_F(InstallerWindow, TabRunsThroughTheParameterPage)
+{
+    std::vector<std::string> visited;
+    for (int i = 0; i < 6; ++i) {
+        ui::Key(Qt::Key_Tab);
+        visited.push_back(ui::FocusName());
+    }
+    EXPECT_EQ(visited, (std::vector<std::string>{"hostET", "userET", "passwdET", "Button1", "Button2", "Memo1"}));
+}
+
+TEST_F(InstallerWindow, ThePasswordShowsStars)
+{
+    Form1->passwdET->SetFocus();
+    ui::Type("geheim");
+    EXPECT_EQ(Form1->passwdET->Text(), "geheim");
+    EXPECT_EQ(Form1->passwdET->LineEdit()->displayText(), "******");
+}
+
+TEST_F(InstallerWindow, AnnulerenAndTheCloseBoxEndTheInstaller)
+{
+    ui::Alt('A');
+    EXPECT_TRUE(Application->Terminated());
+
+    installer::Restart();
+    Form1->Widget()->close();
+    EXPECT_TRUE(Application->Terminated());
+}
+
+TEST_F(InstallerWindow, AnUnreachableServerStopsTheOneRunWithOneMessage)
+{
+    SKIP_WITHOUT_TEST_SERVER();
+    Form1->userET->SetText("root");
+    Form1->passwdET->SetText("not the password");
+    ui::BoxWatcher boxes;
+    ui::Alt('V');
+    EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"Kan de mySQL server niet vinden!"}));
+    EXPECT_EQ(boxes.Boxes()[0].Caption, Application->Title);
+    EXPECT_TRUE(Form1->GroupBox2->Visible());
+    EXPECT_FALSE(Form1->Memo1->Visible());
+    EXPECT_FALSE(Form1->GroupBox1->Visible());
+    EXPECT_FALSE(Form1->connectOk->Visible());
+    EXPECT_FALSE(Form1->databaseOk->Visible());
+    EXPECT_FALSE(Form1->Button1->Enabled());
+
+    ui::WaitActive(Form1->Widget());
+    ui::Alt('V'); // no second attempt
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_FALSE(Application->Terminated());
+    ui::Alt('A');
+    EXPECT_TRUE(Application->Terminated());
+}
+
+// Runs a command to its end and gives what it printed.
+std::string Output(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(30000);
+    return process.readAllStandardOutput().trimmed().toStdString();
+}
+
+// The first window with that name, waited for up to 20 seconds, focused.
+std::string FocusWindow(const QString &name)
+{
+    const std::string window = Output("timeout", {"20", "xdotool", "search", "--sync", "--name", name});
+    const QString first = QString::fromStdString(window).split('\n').first();
+    Output("xdotool", {"windowfocus", "--sync", first});
+    return window;
+}
+
+TEST(InstallerProgram, LoadsTheFolderGivenAsArgumentInARealXWindow)
+{
+    SKIP_WITHOUT_TEST_SERVER();
+    const char *display = std::getenv("DISPLAY");
+    if (!display || !*display || std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "needs an X display (DISPLAY) and xdotool";
+    testdb::Connection db;
+    db.Execute("DROP DATABASE IF EXISTS tl");
+    TempDir words;
+    WriteFileBytes(words.Path() / "tlbank.txt", "aap\t3\t\t\t\t0\t0\nnoot\t4\t\t\t\t0\t0\n");
+
+    QProcess installer;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    installer.setProcessEnvironment(environment);
+    installer.start(QString(std::getenv("TAVLO_BINARY_DIR")) + "/installer/tlvuller",
+                    {QString::fromStdString(words.Path().string())});
+    ASSERT_TRUE(installer.waitForStarted());
+
+    ASSERT_NE(FocusWindow("^Tavlo database installer$"), "");
+    Output("xdotool", {"key", "--delay", "50", "Tab", "Tab"});
+    Output("xdotool", {"type", "--delay", "50", "root"});
+    Output("xdotool", {"key", "alt+v"});
+    ASSERT_NE(FocusWindow("^tlvuller$"), "") << "no closing message";
+    Output("xdotool", {"key", "Return"});
+
+    ASSERT_TRUE(installer.waitForFinished(20000));
+    EXPECT_EQ(installer.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(installer.exitCode(), 0);
+    EXPECT_EQ(db.Query("SELECT woord FROM tl.tlbank ORDER BY woord"), (testdb::Rows{{"aap"}, {"noot"}}));
+    db.Execute("DROP DATABASE tl");
+}
+
+} // namespace
