@@ -1,0 +1,415 @@
+// The installer's run against the private server: selecting or creating the word
+// database, and loading the word-list file with its line rules, counters and errors.
+#include "installer.h"
+#include "sysutils.h"
+#include "tempdir.h"
+#include "testdb.h"
+#include "ui.h"
+#include "worddb.h"
+
+#include <QEvent>
+#include <QObject>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+// A line of the word list for a word, with the values the quick start's list has.
+std::string Line(const std::string &word)
+{
+    return word + "\t" + std::to_string(word.size()) + "\t\t\t\t0\t0";
+}
+
+// The installer started in a folder holding its word list, with user root typed in.
+class InstallerRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SKIP_WITHOUT_TEST_SERVER();
+        db = std::make_unique<testdb::Connection>();
+        db->Execute("DROP DATABASE IF EXISTS tl");
+        previousDirectory = std::filesystem::current_path();
+        std::filesystem::current_path(folder.Path());
+        Start();
+    }
+    void TearDown() override
+    {
+        if (!db)
+            return;
+        std::filesystem::current_path(previousDirectory);
+        db->Execute("DROP DATABASE IF EXISTS tl");
+    }
+
+    void Start(const std::string &user = "root", const std::string &password = "")
+    {
+        installer::Restart();
+        Form1->userET->SetText(user);
+        Form1->passwdET->SetText(password);
+    }
+    void MakeWordTable()
+    {
+        db->CreateDatabase("tl");
+        db->Execute("USE tl");
+        db->Execute(CreateWordTableStatement);
+    }
+    void WriteList(const std::string &bytes) { WriteFileBytes(folder.Path() / "tlbank.txt", bytes); }
+    // Presses "&Volgende" and answers every message box of the run.
+    std::vector<ui::ShownBox> PressVolgende()
+    {
+        ui::BoxWatcher boxes;
+        ui::Click(Form1->Button1);
+        return boxes.Boxes();
+    }
+    Texts Run()
+    {
+        Texts texts;
+        for (const auto &box : PressVolgende())
+            texts.push_back(box.Text);
+        return texts;
+    }
+    Texts Counters() const { return {Form1->gelezenET->Text(), Form1->nieuwET->Text(), Form1->aanwezigET->Text()}; }
+    // The stored words in alphabetical order.
+    Texts Words()
+    {
+        Texts words;
+        for (const auto &row : db->Query("SELECT woord FROM tl.tlbank ORDER BY woord"))
+            words.push_back(row[0]);
+        return words;
+    }
+
+    std::unique_ptr<testdb::Connection> db;
+    TempDir folder;
+    std::filesystem::path previousDirectory;
+};
+
+const Texts kDone{"Aanmaken database voltooid."};
+const Texts kBlank{" ", " ", " "};
+
+TEST_F(InstallerRun, CreatesTheDatabaseLoadsTheListAndEnds)
+{
+    WriteList(Line("aap") + "\n" + Line("noot") + "\n" + Line("mies") + "\n");
+    const auto boxes = PressVolgende();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text, "Aanmaken database voltooid.");
+    EXPECT_EQ(boxes[0].Caption, Application->Title);
+    EXPECT_FALSE(boxes[0].ErrorIcon);
+    EXPECT_TRUE(Form1->connectOk->Visible());
+    EXPECT_TRUE(Form1->databaseOk->Visible());
+    EXPECT_EQ(Counters(), (Texts{"3", "3", "0"}));
+    EXPECT_EQ(Words(), (Texts{"aap", "mies", "noot"}));
+    const std::string definition = db->Query("SHOW CREATE TABLE tl.tlbank")[0][1];
+    EXPECT_NE(definition.find("ENGINE=MyISAM"), std::string::npos) << definition;
+    EXPECT_NE(definition.find("UNIQUE KEY `wrd` (`woord`)"), std::string::npos) << definition;
+    EXPECT_TRUE(WordListLoaded);
+    EXPECT_TRUE(Application->Terminated());
+}
+
+TEST_F(InstallerRun, AnExistingDatabaseIsUsedAsItIs)
+{
+    struct Case {
+        const char *name;
+        bool withTable;
+        Texts counters;
+        const char *tables;
+    };
+    for (const Case &c : {Case{"with the word table", true, {"2", "1", "1"}, "tlbank"},
+                          Case{"without it every insert is refused", false, {"2", "0", "2"}, ""}}) {
+        SCOPED_TRACE(c.name);
+        db->CreateDatabase("tl");
+        if (c.withTable) {
+            MakeWordTable();
+            db->Execute("INSERT INTO tl.tlbank VALUES ('noot', 4, '', '', '', 0, 0)");
+        }
+        WriteList(Line("aap") + "\n" + Line("noot") + "\n");
+        Start();
+        EXPECT_EQ(Run(), kDone);
+        EXPECT_TRUE(Form1->databaseOk->Visible());
+        EXPECT_EQ(Counters(), c.counters);
+        Texts tables;
+        for (const auto &row : db->Query("SHOW TABLES FROM tl"))
+            tables.push_back(row[0]);
+        EXPECT_EQ(tables, c.tables[0] ? Texts{c.tables} : Texts{});
+    }
+}
+
+TEST_F(InstallerRun, AUserWhoMayNotCreateTheDatabaseGetsOneMessage)
+{
+    db->CreateUser("lezer", "woord", "");
+    WriteList(Line("aap") + "\n");
+    for (bool present : {false, true}) {
+        SCOPED_TRACE(present ? "tl present but not for this user" : "tl missing");
+        if (present)
+            MakeWordTable();
+        Start("lezer", "woord");
+        EXPECT_EQ(Run(), (Texts{"Kan de nieuwe database niet aanmaken!"}));
+        EXPECT_TRUE(Form1->connectOk->Visible());
+        EXPECT_FALSE(Form1->databaseOk->Visible());
+        EXPECT_EQ(Counters(), kBlank);
+        EXPECT_FALSE(Form1->Button1->Enabled());
+        EXPECT_FALSE(Application->Terminated());
+    }
+    db->Execute("DROP USER lezer@localhost");
+}
+
+TEST_F(InstallerRun, LinesAreReadByTheLineRules)
+{
+    const std::string longWord(3000, 'l');
+    const std::string blockWord(600000, 'b'); // longer than a read block
+    struct Case {
+        const char *name;
+        std::string bytes;
+        Texts counters;
+        Texts words;
+    };
+    const Case cases[] = {
+        {"an empty file", "", kBlank, {}},
+        {"Ctrl-Z at the start", "\x1a" + Line("aap") + "\n", kBlank, {}},
+        {"Ctrl-Z after the last line end", Line("aap") + "\n\x1a", {"1", "1", "0"}, {"aap"}},
+        {"Ctrl-Z at the start of a later line", Line("aap") + "\n\x1a" + Line("noot") + "\n", {"1", "1", "0"}, {"aap"}},
+        {"Ctrl-Z inside a line is a byte of it", Line("a\x1a" "b") + "\n", {"1", "1", "0"}, {"a\x1a" "b"}},
+        {"no line end after the last line", Line("aap") + "\n" + Line("noot"), {"2", "2", "0"}, {"aap", "noot"}},
+        {"two line ends at the end", Line("aap") + "\n\n", {"2", "1", "1"}, {"aap"}},
+        {"CR LF line ends", Line("aap") + "\r\n" + Line("noot") + "\r\n", {"2", "2", "0"}, {"aap", "noot"}},
+        {"a lone CR is removed", "a\rap\t3\t\t\t\t0\t0\n", {"1", "1", "0"}, {"aap"}},
+        {"CR alone ends no line", Line("aap") + "\r" + Line("noot") + "\r", {"1", "0", "1"}, {}},
+        {"five and seven tabs are refused",
+         "vijf\t4\t\t\t\t0\n" "zeven\t5\t\t\t\t0\t0\t\n" + Line("noot") + "\n", {"3", "1", "2"}, {"noot"}},
+        {"a 3,000-character line", Line(longWord) + "\n" + Line("noot") + "\n", {"2", "2", "0"},
+         {longWord.substr(0, 255), "noot"}},
+        {"a line longer than a read block", Line(blockWord) + "\n" + Line("noot") + "\n", {"2", "2", "0"},
+         {blockWord.substr(0, 255), "noot"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeWordTable();
+        WriteList(c.bytes);
+        Start();
+        EXPECT_EQ(Run(), kDone);
+        EXPECT_EQ(Counters(), c.counters);
+        EXPECT_EQ(Words(), c.words);
+    }
+}
+
+TEST_F(InstallerRun, ValuesAreStoredExactlyAsTheFileHasThem)
+{
+    MakeWordTable();
+    WriteList(" it's \"q\" \\ \t12\t cat \tr1 \t r2\t5\t6 \n" "caf\xe9\t4\t\t\t\t0\t0\n");
+    EXPECT_EQ(Run(), kDone);
+    EXPECT_EQ(db->Query("SELECT * FROM tl.tlbank"),
+              (testdb::Rows{{" it's \"q\" \\ ", "12", " cat ", "r1 ", " r2", "5", "6"},
+                            {"caf\xe9", "4", "", "", "", "0", "0"}}));
+}
+
+TEST_F(InstallerRun, DuplicatesInTheFileAndInTheTableCountAsPresent)
+{
+    MakeWordTable();
+    db->Execute("INSERT INTO tl.tlbank VALUES ('noot', 4, '', '', '', 0, 0)");
+    WriteList(Line("aap") + "\n" + Line("noot") + "\n" + Line("aap") + "\n" + Line("AAP") + "\n" + Line("mies") + "\n");
+    EXPECT_EQ(Run(), kDone);
+    EXPECT_EQ(Counters(), (Texts{"5", "2", "3"}));
+    EXPECT_EQ(Words(), (Texts{"aap", "mies", "noot"}));
+}
+
+bool IsNumber(const std::string &text)
+{
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos && (text == "0" || text[0] != '0');
+}
+
+TEST_F(InstallerRun, TheCountersAddUpAfterEveryLine)
+{
+    MakeWordTable();
+    WriteList(Line("aap") + "\n" + Line("aap") + "\n\n" + Line("noot") + "\n" + "kort\t4\n" + Line("mies") + "\n");
+    // The read count of a line is shown first: the other two boxes still show the line before.
+    std::vector<Texts> shown;
+    Form1->gelezenET->OnChange = [this, &shown](TObject *) { shown.push_back(Counters()); };
+    EXPECT_EQ(Run(), kDone);
+    ASSERT_EQ(shown.size(), 6u);
+    EXPECT_EQ(shown[0], (Texts{"1", " ", " "}));
+    for (size_t line = 2; line <= shown.size(); ++line) {
+        const Texts &counters = shown[line - 1];
+        SCOPED_TRACE("line " + std::to_string(line));
+        ASSERT_TRUE(IsNumber(counters[0]) && IsNumber(counters[1]) && IsNumber(counters[2]));
+        EXPECT_EQ(std::stoi(counters[0]), static_cast<int>(line));
+        EXPECT_EQ(std::stoi(counters[1]) + std::stoi(counters[2]), static_cast<int>(line) - 1);
+    }
+    EXPECT_EQ(Counters(), (Texts{"6", "3", "3"}));
+}
+
+// Records the text a box shows each time it is drawn.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(TEdit *edit) : edit_(edit) { edit->Widget()->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            drawn.push_back(edit_->Text());
+        return false;
+    }
+    Texts drawn;
+
+private:
+    TEdit *edit_;
+};
+
+TEST_F(InstallerRun, TheCountersAreDrawnWhileTheListLoads)
+{
+    MakeWordTable();
+    WriteList(Line("aap") + "\n" + Line("noot") + "\n" + Line("mies") + "\n");
+    PaintRecorder recorder(Form1->gelezenET);
+    EXPECT_EQ(Run(), kDone);
+    ASSERT_FALSE(recorder.drawn.empty());
+    EXPECT_EQ(recorder.drawn.front(), "1"); // drawn inside the handler, at the first line
+}
+
+TEST_F(InstallerRun, AMissingFileShowsTheErrorBoxAndStopsTheRun)
+{
+    MakeWordTable();
+    const auto boxes = PressVolgende();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text, "File not found.");
+    EXPECT_TRUE(boxes[0].ErrorIcon);
+    EXPECT_TRUE(Form1->connectOk->Visible());
+    EXPECT_TRUE(Form1->databaseOk->Visible());
+    EXPECT_EQ(Counters(), kBlank);
+    EXPECT_FALSE(WordListLoaded);
+    EXPECT_FALSE(Application->Terminated());
+}
+
+TEST_F(InstallerRun, ALostConnectionStopsTheLoading)
+{
+    MakeWordTable();
+    constexpr int kLines = 30000;
+    std::string list;
+    for (int i = 0; i < kLines; ++i)
+        list += Line("w" + std::to_string(100000 + i)) + "\n";
+    WriteList(list);
+    // The server ends the installer's connection once part of the list is in.
+    std::atomic<bool> killed = false;
+    const std::string ours = std::to_string(mysql_thread_id(db->Handle()));
+    std::thread killer([&killed, ours] {
+        testdb::Connection admin;
+        while (std::stoi(admin.Query("SELECT count(*) FROM tl.tlbank")[0][0]) < 1000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const auto ids = admin.Query("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = 'tl' AND ID <> " + ours);
+        if (ids.size() == 1) {
+            admin.Execute("KILL " + ids[0][0]);
+            killed = true;
+        }
+    });
+    const Texts boxes = Run();
+    killer.join();
+    ASSERT_TRUE(killed);
+    EXPECT_EQ(boxes, (Texts{"Kan de mySQL server niet vinden!"}));
+    EXPECT_FALSE(WordListLoaded);
+    EXPECT_FALSE(Application->Terminated());
+    const Texts counters = Counters();
+    EXPECT_EQ(counters[2], "0");
+    EXPECT_EQ(counters[0], counters[1]);
+    const int stored = std::stoi(db->Query("SELECT count(*) FROM tl.tlbank")[0][0]);
+    EXPECT_EQ(std::stoi(counters[1]), stored);
+    EXPECT_LT(stored, kLines);
+}
+
+TEST(WordListPath, FollowsTheCommandLine)
+{
+    struct Case {
+        Texts arguments;
+        std::string exeName;
+        std::string path;
+    };
+    const Case cases[] = {
+        {{"/data/woorden"}, "/opt/tavlo/tlvuller", "/data/woorden/tlbank.txt"},
+        {{"/data/woorden/"}, "/opt/tavlo/tlvuller", "/data/woorden//tlbank.txt"},
+        {{"woorden"}, "/opt/tavlo/tlvuller", "woorden/tlbank.txt"},
+        {{"/a", "/b"}, "/opt/tavlo/tlvuller", "/a/tlbank.txt"},
+        {{"", "/b"}, "/opt/tavlo/tlvuller", "/b/tlbank.txt"},
+        {{""}, "/opt/tavlo/tlvuller", "/opt/tavlo/tlbank.txt"},
+        {{}, "/opt/tavlo/tlvuller", "/opt/tavlo/tlbank.txt"},
+        {{}, "/opt/tavlo/TLVULLER", "tlbank.txt"},
+        {{}, "/opt/tavlo/tlvuller2", "tlbank.txt"},
+        {{}, "/opt/tlvuller/vuller", "tlbank.txt"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(WordListFile(c.arguments, c.exeName), c.path) << c.exeName << " " << ::testing::PrintToString(c.arguments);
+}
+
+// Opens the file and reads its first line in a child process, which may first give up
+// its rights or its files; gives the message of the error raised, "" for none.
+std::string OpenError(const std::string &path, void (*prepare)() = nullptr)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return "pipe failed";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        std::string message;
+        if (prepare)
+            prepare();
+        try {
+            TWordListFile file(path);
+            std::string line;
+            file.ReadLine(line);
+        } catch (const EInOutError &e) {
+            message = e.Message;
+        }
+        ssize_t ignored = write(fds[1], message.data(), message.size());
+        (void)ignored;
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string message;
+    char buffer[256];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+        message.append(buffer, static_cast<size_t>(n));
+    close(fds[0]);
+    waitpid(child, nullptr, 0);
+    return message;
+}
+
+void AsNobody()
+{
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+        _exit(1);
+}
+
+void WithoutFreeFiles()
+{
+    const rlimit none{0, 0};
+    setrlimit(RLIMIT_NOFILE, &none);
+}
+
+TEST(WordListFileErrors, GiveTheMessagesOfTheCause)
+{
+    TempDir dir;
+    const auto file = [&dir](const std::string &name) { return (dir.Path() / name).string(); };
+    WriteFileBytes(dir.Path() / "tlbank.txt", Line("aap") + "\n");
+    WriteFileBytes(dir.Path() / "plain", "");
+    std::filesystem::create_directory(dir.Path() / "folder.txt");
+    WriteFileBytes(dir.Path() / "closed.txt", Line("aap") + "\n");
+    chmod(file("closed.txt").c_str(), 0);
+    std::filesystem::create_symlink("loop.txt", dir.Path() / "loop.txt");
+
+    EXPECT_EQ(OpenError(file("tlbank.txt")), "");
+    EXPECT_EQ(OpenError(file("missing.txt")), "File not found");
+    EXPECT_EQ(OpenError(file("nowhere/tlbank.txt")), "Invalid filename");
+    EXPECT_EQ(OpenError(file("plain/tlbank.txt")), "Invalid filename");
+    EXPECT_EQ(OpenError(file("folder.txt")), "File access denied");
+    EXPECT_EQ(OpenError(file("closed.txt"), AsNobody), "File access denied");
+    EXPECT_EQ(OpenError(file("tlbank.txt"), WithoutFreeFiles), "Too many open files");
+    EXPECT_EQ(OpenError(file("loop.txt")), "I/O error " + std::to_string(ELOOP));
+}
+
+} // namespace
