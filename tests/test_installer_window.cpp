@@ -111,10 +111,10 @@ std::string Output(const QString &program, const QStringList &arguments)
     return process.readAllStandardOutput().trimmed().toStdString();
 }
 
-// The first window with that name, waited for up to 20 seconds, focused.
+// The first shown window with that name, waited for up to 20 seconds, focused.
 std::string FocusWindow(const QString &name)
 {
-    const std::string window = Output("timeout", {"20", "xdotool", "search", "--sync", "--name", name});
+    const std::string window = Output("timeout", {"20", "xdotool", "search", "--sync", "--onlyvisible", "--name", name});
     const QString first = QString::fromStdString(window).split('\n').first();
     Output("xdotool", {"windowfocus", "--sync", first});
     return window;
