@@ -317,8 +317,10 @@ TEST_F(InstallerRun, ALostConnectionStopsTheLoading)
     const Texts counters = Counters();
     EXPECT_EQ(counters[2], "0");
     EXPECT_EQ(counters[0], counters[1]);
+    // The insert in flight may have been stored without its answer reaching the loader.
     const int stored = std::stoi(db->Query("SELECT count(*) FROM tl.tlbank")[0][0]);
-    EXPECT_EQ(std::stoi(counters[1]), stored);
+    const int added = std::stoi(counters[1]);
+    EXPECT_TRUE(stored == added || stored == added + 1) << stored << " stored, " << added << " counted";
     EXPECT_LT(stored, kLines);
 }
 

@@ -60,6 +60,15 @@ TEST_F(InstallerWindow, TabRunsThroughTheParameterPage)
     EXPECT_EQ(visited, (std::vector<std::string>{"hostET", "userET", "passwdET", "Button1", "Button2", "Memo1"}));
 }
 
+TEST_F(InstallerWindow, EnterAndEscapePressNoButton)
+{
+    Form1->userET->SetFocus();
+    ui::Key(Qt::Key_Return);
+    ui::Key(Qt::Key_Escape);
+    EXPECT_TRUE(Form1->GroupBox1->Visible());
+    EXPECT_FALSE(Application->Terminated());
+}
+
 TEST_F(InstallerWindow, ThePasswordShowsStars)
 {
     Form1->passwdET->SetFocus();
@@ -98,6 +107,15 @@ TEST_F(InstallerWindow, AnUnreachableServerStopsTheOneRunWithOneMessage)
     ui::Alt('V'); // no second attempt
     EXPECT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_FALSE(Application->Terminated());
+
+    // The progress page's counters in their tab order.
+    Form1->Button2->SetFocus();
+    std::vector<std::string> visited;
+    for (int i = 0; i < 4; ++i) {
+        ui::Key(Qt::Key_Tab);
+        visited.push_back(ui::FocusName());
+    }
+    EXPECT_EQ(visited, (std::vector<std::string>{"nieuwET", "gelezenET", "aanwezigET", "Button2"}));
     ui::Alt('A');
     EXPECT_TRUE(Application->Terminated());
 }
