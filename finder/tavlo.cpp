@@ -4,6 +4,7 @@
 #include "foto.h"
 #include "info.h"
 #include "tlhoofd.h"
+#include "tlopties.h"
 
 void StartUp()
 {
@@ -13,6 +14,7 @@ void StartUp()
     Application->CreateForm(HoofdVenster);
     Application->CreateForm(StartFoto);
     Application->CreateForm(AboutBox);
+    Application->CreateForm(optiesForm);
 }
 
 int ProgramMain()

@@ -3,6 +3,7 @@
 #include "dataprotect.h"
 #include "info.h"
 #include "registry.h"
+#include "tlopties.h"
 #include "worddb.h"
 
 THoofdVenster *HoofdVenster = nullptr;
@@ -66,6 +67,7 @@ THoofdVenster::THoofdVenster(TApplication *) : TForm("HoofdVenster")
     Afsluiten1->OnClick = [this](TObject *s) { Afsluiten1Click(s); };
     HelpOnderwerpen1->OnClick = [this](TObject *s) { HelpOnderwerpen1Click(s); };
     Info1->OnClick = [this](TObject *s) { Info1Click(s); };
+    Opties1->OnClick = [this](TObject *s) { Opties1Click(s); };
 }
 
 void THoofdVenster::HoofdTabChange(TObject *)
@@ -139,4 +141,10 @@ void THoofdVenster::ReadConfiguration(const std::string &ConfigNr, std::string &
     Host = reg.ReadString("Host");
     User = reg.ReadString("User");
     Password = ReadProtectedString(reg, "Password");
+}
+
+void THoofdVenster::Opties1Click(TObject *)
+{
+    SetEnabled(false);
+    optiesForm->Show();
 }
