@@ -3,7 +3,6 @@
 
 #include "controls.h"
 
-#include <functional>
 #include <memory>
 
 class QLabel;

@@ -36,10 +36,8 @@ std::string Hive(const std::string &configuratie = "\"Configuratie\"=\"2\"\n",
 {
     std::string text = "REGEDIT4\n\n" + kSection + "]\n" + configuratie;
     const char *names[] = {"Thuis", "Werk", "Server", "Laptop", "Test"};
-    for (int n = 1; n <= 5; ++n) {
-        if (names[n - 1])
-            text += "\"Naam" + std::to_string(n) + "\"=\"" + names[n - 1] + "\"\n";
-    }
+    for (int n = 1; n <= 5; ++n)
+        text += "\"Naam" + std::to_string(n) + "\"=\"" + names[n - 1] + "\"\n";
     for (int n = 1; n <= 5; ++n) {
         const std::string k = std::to_string(n);
         text += "\n" + kSection + "\\" + k + "]\n\"Host\"=\"host" + k + "\"\n\"User\"=\"user" + k
@@ -415,6 +413,30 @@ TEST_F(OptionsWindow, AnOpeningErrorIsShownBeforeTheWindowWhichOpensAllTheSame)
     EXPECT_EQ(Value("1", "Host"), "nieuw");
 }
 
+TEST_F(OptionsWindow, ALaterOpeningThatFailsKeepsTheFieldAndTheBoxesAndTheMarkStays)
+{
+    WriteHive(Hive());
+    Open();
+    TypeName("Kantoor");
+    ui::Key(Qt::Key_Tab);
+    ui::Alt('A');
+    WriteHive(Hive(""));
+    {
+        ui::BoxWatcher boxes;
+        Open();
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"'' is not a valid integer value."});
+    }
+    EXPECT_EQ(Entries(), kNames);
+    EXPECT_EQ(Combo()->ItemIndex(), -1);
+    EXPECT_EQ(Combo()->Text(), "Kantoor");
+    EXPECT_EQ(optiesForm->ConfigIndex, 1);
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"host2", "user2", "pw2"}));
+    // Never cleared, the mark makes leaving the field rename the entry again.
+    ui::Alt('C');
+    ui::Key(Qt::Key_Tab);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"Thuis", "Kantoor", "Server", "Laptop", "Test"}));
+}
+
 TEST_F(OptionsWindow, TheAccessKeysMoveTheFocusAndOAlwaysGoesToTheHostBox)
 {
     WriteHive(Hive());
@@ -427,16 +449,17 @@ TEST_F(OptionsWindow, TheAccessKeysMoveTheFocusAndOAlwaysGoesToTheHostBox)
         EXPECT_EQ(ui::FocusName(), box) << letter;
     }
     // From a button the plain letter does the same; o still never presses "&OK".
-    ui::Click(optiesForm->okButton);
-    Open();
     optiesForm->okButton->SetFocus();
     ui::Key(Qt::Key_O);
     EXPECT_EQ(ui::FocusName(), "hostEditBox");
     optiesForm->okButton->SetFocus();
     ui::Alt('O');
     EXPECT_EQ(ui::FocusName(), "hostEditBox");
+    // No button is the cancel button.
+    ui::Key(Qt::Key_Escape);
     EXPECT_TRUE(optiesForm->Visible());
     EXPECT_FALSE(HoofdVenster->Enabled());
+    EXPECT_EQ(HiveText(), stored);
 }
 
 struct SaveFailure {
