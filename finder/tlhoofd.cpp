@@ -3,7 +3,10 @@
 #include "dataprotect.h"
 #include "info.h"
 #include "registry.h"
+#include "sysutils.h"
 #include "worddb.h"
+
+#include <algorithm>
 
 THoofdVenster *HoofdVenster = nullptr;
 int32_t LetterCount = 0;
@@ -66,6 +69,7 @@ THoofdVenster::THoofdVenster(TApplication *) : TForm("HoofdVenster")
     Afsluiten1->OnClick = [this](TObject *s) { Afsluiten1Click(s); };
     HelpOnderwerpen1->OnClick = [this](TObject *s) { HelpOnderwerpen1Click(s); };
     Info1->OnClick = [this](TObject *s) { Info1Click(s); };
+    ZoekKnop->OnClick = [this](TObject *s) { ZoekKnopClick(s); };
 }
 
 void THoofdVenster::HoofdTabChange(TObject *)
@@ -101,11 +105,12 @@ void THoofdVenster::ConnectDatabase()
     if (DbHost.empty())
         LoadCurrentConfiguration();
     DbName = WordDatabaseName;
-    // Every attempt on a fresh handle; one left by a failed attempt goes first.
+    // Every attempt on a fresh handle; the one left by a failed attempt goes first. A
+    // handle whose connect failed stays in Conn, so statements sent on it simply fail.
     if (Conn)
         mysql_close(Conn);
-    Conn = ConnectWordServer(DbHost, DbUser, DbPassword);
-    if (!Conn) {
+    Conn = mysql_init(nullptr);
+    if (!ConnectWordServer(Conn, DbHost, DbUser, DbPassword)) {
         ShowMessage("Kan de mySQL server niet vinden!");
         return;
     }
@@ -139,4 +144,47 @@ void THoofdVenster::ReadConfiguration(const std::string &ConfigNr, std::string &
     Host = reg.ReadString("Host");
     User = reg.ReadString("User");
     Password = ReadProtectedString(reg, "Password");
+}
+
+void THoofdVenster::ZoekKnopClick(TObject *)
+{
+    Gevonden->Items()->Clear();
+    // Setting the tab from code raises no change event, so the groups are swapped here.
+    HoofdTab->SetTabIndex(1);
+    GroupBox1->SetVisible(false);
+    GroupBox2->SetVisible(true);
+    if (!Connected) {
+        ConnectDatabase();
+        if (!Connected)
+            return;
+    }
+
+    // One character per box, hidden boxes included; an empty box gives a blank.
+    std::string pattern;
+    for (TEdit *box : Letter) {
+        const std::string text = box->Text();
+        pattern += text.empty() ? ' ' : text.front();
+    }
+    LetterCount = StrToInt(AantalLetters->Text());
+    pattern.resize(static_cast<size_t>(std::clamp<int32_t>(LetterCount, 0, 10)));
+    std::replace(pattern.begin(), pattern.end(), ' ', '_');
+
+    const std::string statement =
+        "select * from tlbank where woord like '" + EscapeString(Conn, pattern) + "' order by woord;";
+    mysql_query(Conn, statement.c_str());
+    StoredResult result(Conn);
+    if (!result.get())
+        return;
+    // The low 32 bits of the row count, as a signed number.
+    const auto rows = static_cast<int32_t>(mysql_num_rows(result.get()));
+    for (int32_t i = 0; i < rows; ++i) {
+        MYSQL_ROW row = mysql_fetch_row(result.get());
+        std::string word = row && row[0] ? row[0] : "";
+        // ASCII only: the accented letters of cp1252 stay as stored.
+        for (char &c : word) {
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
+        }
+        Gevonden->Items()->Add(word);
+    }
 }

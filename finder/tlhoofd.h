@@ -40,6 +40,7 @@ public:
     void Afsluiten1Click(TObject *Sender);
     void HoofdTabChange(TObject *Sender);
     void HelpOnderwerpen1Click(TObject *Sender);
+    void ZoekKnopClick(TObject *Sender);
 
 private:
     void LoadCurrentConfiguration();
