@@ -1,21 +1,18 @@
 // The word search: the pattern from the boxes, the statement, the listed words and what
 // the user sees when the count box or the statement is refused.
-#include "finder.h"
 #include "tempdir.h"
 #include "testdb.h"
 #include "ui.h"
-#include "worddb.h"
-
-#include <QTabBar>
-#include <QTest>
+#include "wordsearch.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
-using Words = std::vector<std::string>;
+using namespace wordsearch;
 
 // Words of several lengths, in lower and mixed case, with an accent, quotes and an underscore.
 const Words Fixture = {"pa",   "pan",   "pen",   "pin",   "peer",   "Kiwi",      "caf\xe9",
@@ -34,47 +31,13 @@ protected:
                              "[HKEY_LOCAL_MACHINE\\Software\\Vandrel\\Tavlo\\Parameters\\mySQL\\1]\n"
                              "\"Host\"=\"\"\n\"User\"=\"root\"\n\"Password\"=\"\"\n");
         setenv("TAVLO_REGISTRY", hive.c_str(), 1);
-        db_.CreateDatabase("tl");
-        db_.Execute("USE tl");
-        db_.Execute(CreateWordTableStatement);
-        for (const auto &word : Fixture)
-            db_.Execute("INSERT INTO tlbank VALUES (" + db_.Quote(word) + ", " + std::to_string(word.size())
-                        + ", NULL, NULL, NULL, 0, 0)");
+        db_.emplace();
+        MakeWordDatabase(*db_, Fixture);
         finder::Restart();
     }
 
-    // The count box and the ten boxes; "." in letters is an empty box.
-    static void Enter(const std::string &count, const std::string &letters)
-    {
-        HoofdVenster->AantalLetters->SetText(count);
-        for (size_t k = 0; k < 10; ++k) {
-            const bool given = k < letters.size() && letters[k] != '.';
-            HoofdVenster->Letter[k]->SetText(given ? letters.substr(k, 1) : "");
-        }
-    }
-    static void ClickSearch() { ui::Click(HoofdVenster->ZoekKnop); }
-    static void BackToInput()
-    {
-        QTabBar *bar = HoofdVenster->HoofdTab->TabBar();
-        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(0).center());
-        ASSERT_TRUE(HoofdVenster->GroupBox1->Visible());
-    }
-    static Words Listed()
-    {
-        Words words;
-        TStrings *items = HoofdVenster->Gevonden->Items();
-        for (int i = 0; i < items->Count(); ++i)
-            words.push_back(items->Strings(i));
-        return words;
-    }
-    static bool OutputShown()
-    {
-        return HoofdVenster->HoofdTab->TabIndex() == 1 && !HoofdVenster->GroupBox1->Visible()
-               && HoofdVenster->GroupBox2->Visible();
-    }
-
     TempDir registry_;
-    testdb::Connection db_;
+    std::optional<testdb::Connection> db_; // made once the server is known to be there
 };
 
 struct PatternCase {
@@ -187,7 +150,7 @@ TEST_F(Search, ARefusedStatementShowsAnEmptyListAndNoMessage)
     Enter("3", "");
     ClickSearch();
     ASSERT_EQ(Listed().size(), 3u);
-    db_.Execute("DROP TABLE tl.tlbank");
+    db_->Execute("DROP TABLE tl.tlbank");
 
     BackToInput();
     ui::BoxWatcher boxes;
