@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                           ""}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(Connection, AHostStoredAsANumberStopsEverySearchBeforeConnecting)
+TEST_F(Connection, AHostStoredAsANumberStopsEverySearchUntilItIsAText)
 {
     WriteHive(MainKey("1") + "[" + KeyPath + "\\1]\n\"Host\"=dword:00000001\n\"User\"=\"root\"\n");
     ui::BoxWatcher boxes;
@@ -156,6 +156,12 @@ TEST_F(Connection, AHostStoredAsANumberStopsEverySearchBeforeConnecting)
     }
     EXPECT_FALSE(Connected);
     EXPECT_EQ(Conn, nullptr);
+
+    // Nothing was held, so the next search reads the mended value.
+    WriteHive(MainKey("1") + Subkey("1", "", "root", ""));
+    EXPECT_EQ(Search(), Words{"PAN"});
+    EXPECT_EQ(boxes.Boxes().size(), 2u);
+    EXPECT_TRUE(Connected);
 }
 
 TEST_F(Connection, AFaultyUserLeavesTheHostReadBeforeItForTheNextAttempt)
