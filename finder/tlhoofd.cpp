@@ -190,8 +190,8 @@ void THoofdVenster::UpDown1Click(TObject *, TUDBtnType)
     UpdateLetterBoxes();
 }
 
-// Every change of a letter box, a deletion too, moves on to the next shown box; the last
-// shown box keeps the focus, and box 10 hands it to the search button.
+// Every change of a letter box, a deletion too, moves the focus on: box k hands it to box
+// k + 1 only when the word is longer than k, so the last shown box keeps it.
 void THoofdVenster::FocusNextLetterOf(int position)
 {
     if (LetterCount > position)

@@ -12,8 +12,22 @@
 #include <gtest/gtest.h>
 
 #include <tuple>
+#include <utility>
 
 namespace {
+
+// n when boxes and labels 1 to n are shown and the rest hidden; -1 when they disagree.
+int ShownBoxes()
+{
+    int shown = 0;
+    while (shown < 10 && HoofdVenster->Letter[shown]->Visible())
+        ++shown;
+    for (int k = 0; k < 10; ++k) {
+        if (HoofdVenster->Letter[k]->Visible() != (k < shown) || HoofdVenster->Tel[k]->Visible() != (k < shown))
+            return -1;
+    }
+    return shown;
+}
 
 class PatternEntry : public ::testing::Test {
 protected:
@@ -22,19 +36,6 @@ protected:
     static TEdit *Count() { return HoofdVenster->AantalLetters; }
     static TEdit *Box(int position) { return HoofdVenster->Letter[position - 1]; }
     static std::string Selected(int position) { return Box(position)->LineEdit()->selectedText().toStdString(); }
-
-    // n when boxes and labels 1 to n are shown and the rest hidden; -1 when they disagree.
-    static int ShownBoxes()
-    {
-        int shown = 0;
-        while (shown < 10 && Box(shown + 1)->Visible())
-            ++shown;
-        for (int k = 1; k <= 10; ++k) {
-            if (Box(k)->Visible() != (k <= shown) || HoofdVenster->Tel[k - 1]->Visible() != (k <= shown))
-                return -1;
-        }
-        return shown;
-    }
 
     // Goes to the count box with Alt+A and selects its whole text, as the user would.
     static void SelectCount()
@@ -68,6 +69,7 @@ TEST_F(PatternEntry, AtTheStartBoxOneHandsTheFocusToBoxTwoWhichKeepsIt)
     ui::Type("a");
     EXPECT_EQ(Box(2)->Text(), "A");
     EXPECT_EQ(ui::FocusName(), "Letter2");
+    EXPECT_EQ(LetterCount, 0); // the start state needs no update
 }
 
 TEST_F(PatternEntry, EmptyingTheCountBoxOrTypingAOneGivesTwoAtOnce)
@@ -166,27 +168,25 @@ public:
         TEdit *count = HoofdVenster->AantalLetters;
         TUpDown *upDown = HoofdVenster->UpDown1;
         count->OnChange = [this, change = count->OnChange](TObject *s) {
-            runs.push_back("change");
+            runs_.push_back("change");
             change(s);
         };
         upDown->OnClick = [this, click = upDown->OnClick](TObject *s, TUDBtnType b) {
             const auto before = State();
-            runs.push_back("click");
+            runs_.push_back("click");
             click(s, b);
             EXPECT_EQ(State(), before) << "the click's run changed something";
         };
     }
+    // The runs since the last call.
+    std::vector<std::string> Take() { return std::exchange(runs_, {}); }
+
+private:
     static std::tuple<int32_t, std::string, int> State()
     {
-        int shown = 0;
-        while (shown < 10 && HoofdVenster->Letter[shown]->Visible())
-            ++shown;
-        return {LetterCount, HoofdVenster->AantalLetters->Text(), shown};
+        return {LetterCount, HoofdVenster->AantalLetters->Text(), ShownBoxes()};
     }
-    // The runs since the last call.
-    std::vector<std::string> Take() { return std::exchange(runs, {}); }
-
-    std::vector<std::string> runs;
+    std::vector<std::string> runs_;
 };
 
 using Runs = std::vector<std::string>;
