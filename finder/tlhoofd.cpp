@@ -1,5 +1,6 @@
 #include "tlhoofd.h"
 
+#include "addtodb.h"
 #include "dataprotect.h"
 #include "info.h"
 #include "registry.h"
@@ -66,6 +67,8 @@ THoofdVenster::THoofdVenster(TApplication *) : TForm("HoofdVenster")
     Afsluiten1->OnClick = [this](TObject *s) { Afsluiten1Click(s); };
     HelpOnderwerpen1->OnClick = [this](TObject *s) { HelpOnderwerpen1Click(s); };
     Info1->OnClick = [this](TObject *s) { Info1Click(s); };
+    Extra1->OnClick = [this](TObject *s) { Extra1Click(s); };
+    Toevoegenindatabase1->OnClick = [this](TObject *s) { Toevoegenindatabase1Click(s); };
 }
 
 void THoofdVenster::HoofdTabChange(TObject *)
@@ -139,4 +142,17 @@ void THoofdVenster::ReadConfiguration(const std::string &ConfigNr, std::string &
     Host = reg.ReadString("Host");
     User = reg.ReadString("User");
     Password = ReadProtectedString(reg, "Password");
+}
+
+void THoofdVenster::Extra1Click(TObject *)
+{
+    // The maintenance mode: only the first argument counts, compared byte for byte.
+    if (Application->ParamCount() >= 1 && Application->ParamStr(1) == MaintenanceWord())
+        Toevoegenindatabase1->SetVisible(true);
+}
+
+void THoofdVenster::Toevoegenindatabase1Click(TObject *)
+{
+    add2db->Show();
+    SetEnabled(false);
 }

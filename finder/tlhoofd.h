@@ -41,6 +41,9 @@ public:
     void HoofdTabChange(TObject *Sender);
     void HelpOnderwerpen1Click(TObject *Sender);
 
+    void Extra1Click(TObject *Sender);
+    void Toevoegenindatabase1Click(TObject *Sender);
+
 private:
     void LoadCurrentConfiguration();
 };
