@@ -1,5 +1,6 @@
 #include "tlhoofd.h"
 
+#include "addtodb.h"
 #include "dataprotect.h"
 #include "info.h"
 #include "registry.h"
@@ -77,6 +78,9 @@ THoofdVenster::THoofdVenster(TApplication *) : TForm("HoofdVenster")
         &THoofdVenster::Letter10Change};
     for (int k = 0; k < 10; ++k)
         Letter[k]->OnChange = [this, change = letterChanges[k]](TObject *s) { (this->*change)(s); };
+
+    Extra1->OnClick = [this](TObject *s) { Extra1Click(s); };
+    Toevoegenindatabase1->OnClick = [this](TObject *s) { Toevoegenindatabase1Click(s); };
 }
 
 void THoofdVenster::HoofdTabChange(TObject *)
@@ -246,4 +250,17 @@ void THoofdVenster::Letter9Change(TObject *)
 void THoofdVenster::Letter10Change(TObject *)
 {
     ZoekKnop->SetFocus();
+}
+
+void THoofdVenster::Extra1Click(TObject *)
+{
+    // The maintenance mode: only the first argument counts, compared byte for byte.
+    if (Application->ParamCount() >= 1 && Application->ParamStr(1) == MaintenanceWord())
+        Toevoegenindatabase1->SetVisible(true);
+}
+
+void THoofdVenster::Toevoegenindatabase1Click(TObject *)
+{
+    add2db->Show();
+    SetEnabled(false);
 }

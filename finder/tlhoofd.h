@@ -55,6 +55,8 @@ public:
     void Letter8Change(TObject *Sender);
     void Letter9Change(TObject *Sender);
     void Letter10Change(TObject *Sender);
+    void Extra1Click(TObject *Sender);
+    void Toevoegenindatabase1Click(TObject *Sender);
 
 private:
     void LoadCurrentConfiguration();
