@@ -1,5 +1,6 @@
 #include "tavlo.h"
 
+#include "addtodb.h"
 #include "assets.h"
 #include "foto.h"
 #include "info.h"
@@ -13,6 +14,8 @@ void StartUp()
     Application->CreateForm(HoofdVenster);
     Application->CreateForm(StartFoto);
     Application->CreateForm(AboutBox);
+
+    Application->CreateForm(add2db);
 }
 
 int ProgramMain()

@@ -1,5 +1,6 @@
 #include "tlhoofd.h"
 
+#include "addtodb.h"
 #include "dataprotect.h"
 #include "info.h"
 #include "registry.h"
@@ -69,6 +70,19 @@ THoofdVenster::THoofdVenster(TApplication *) : TForm("HoofdVenster")
     Afsluiten1->OnClick = [this](TObject *s) { Afsluiten1Click(s); };
     HelpOnderwerpen1->OnClick = [this](TObject *s) { HelpOnderwerpen1Click(s); };
     Info1->OnClick = [this](TObject *s) { Info1Click(s); };
+
+    AantalLetters->OnChange = [this](TObject *s) { AantalLettersChange(s); };
+    UpDown1->OnClick = [this](TObject *s, TUDBtnType b) { UpDown1Click(s, b); };
+    const std::array<void (THoofdVenster::*)(TObject *), 10> letterChanges = {
+        &THoofdVenster::Letter1Change, &THoofdVenster::Letter2Change, &THoofdVenster::Letter3Change,
+        &THoofdVenster::Letter4Change, &THoofdVenster::Letter5Change, &THoofdVenster::Letter6Change,
+        &THoofdVenster::Letter7Change, &THoofdVenster::Letter8Change, &THoofdVenster::Letter9Change,
+        &THoofdVenster::Letter10Change};
+    for (int k = 0; k < 10; ++k)
+        Letter[k]->OnChange = [this, change = letterChanges[k]](TObject *s) { (this->*change)(s); };
+
+    Extra1->OnClick = [this](TObject *s) { Extra1Click(s); };
+    Toevoegenindatabase1->OnClick = [this](TObject *s) { Toevoegenindatabase1Click(s); };
     ZoekKnop->OnClick = [this](TObject *s) { ZoekKnopClick(s); };
 }
 
@@ -144,6 +158,115 @@ void THoofdVenster::ReadConfiguration(const std::string &ConfigNr, std::string &
     Host = reg.ReadString("Host");
     User = reg.ReadString("User");
     Password = ReadProtectedString(reg, "Password");
+}
+
+// Shows as many letter boxes as the count box asks for, and keeps that number between 2 and
+// 10. Writing "10" or "2" runs this once more, nested, through the count box's change event,
+// so the tests after each write look at LetterCount again.
+void THoofdVenster::UpdateLetterBoxes()
+{
+    LetterCount = ReadInteger(AantalLetters->Text()).Value;
+    for (int k = 2; k <= 10; ++k) {
+        if (LetterCount >= k) {
+            Letter[k - 1]->SetVisible(true);
+            Tel[k - 1]->SetVisible(true);
+        }
+    }
+    if (LetterCount > 10) {
+        LetterCount = 10;
+        AantalLetters->SetText("10");
+    }
+    for (int k = 10; k >= 3; --k) {
+        if (LetterCount < k) {
+            Letter[k - 1]->SetVisible(false);
+            Tel[k - 1]->SetVisible(false);
+        }
+    }
+    if (LetterCount < 2) {
+        LetterCount = 2;
+        AantalLetters->SetText("2");
+    }
+}
+
+void THoofdVenster::AantalLettersChange(TObject *)
+{
+    UpdateLetterBoxes();
+}
+
+void THoofdVenster::UpDown1Click(TObject *, TUDBtnType)
+{
+    UpdateLetterBoxes();
+}
+
+// Every change of a letter box, a deletion too, moves the focus on: box k hands it to box
+// k + 1 only when the word is longer than k, so the last shown box keeps it.
+void THoofdVenster::FocusNextLetterOf(int position)
+{
+    if (LetterCount > position)
+        Letter[position]->SetFocus();
+}
+
+void THoofdVenster::Letter1Change(TObject *)
+{
+    Letter[1]->SetFocus();
+}
+
+void THoofdVenster::Letter2Change(TObject *)
+{
+    FocusNextLetterOf(2);
+}
+
+void THoofdVenster::Letter3Change(TObject *)
+{
+    FocusNextLetterOf(3);
+}
+
+void THoofdVenster::Letter4Change(TObject *)
+{
+    FocusNextLetterOf(4);
+}
+
+void THoofdVenster::Letter5Change(TObject *)
+{
+    FocusNextLetterOf(5);
+}
+
+void THoofdVenster::Letter6Change(TObject *)
+{
+    FocusNextLetterOf(6);
+}
+
+void THoofdVenster::Letter7Change(TObject *)
+{
+    FocusNextLetterOf(7);
+}
+
+void THoofdVenster::Letter8Change(TObject *)
+{
+    FocusNextLetterOf(8);
+}
+
+void THoofdVenster::Letter9Change(TObject *)
+{
+    FocusNextLetterOf(9);
+}
+
+void THoofdVenster::Letter10Change(TObject *)
+{
+    ZoekKnop->SetFocus();
+}
+
+void THoofdVenster::Extra1Click(TObject *)
+{
+    // The maintenance mode: only the first argument counts, compared byte for byte.
+    if (Application->ParamCount() >= 1 && Application->ParamStr(1) == MaintenanceWord())
+        Toevoegenindatabase1->SetVisible(true);
+}
+
+void THoofdVenster::Toevoegenindatabase1Click(TObject *)
+{
+    add2db->Show();
+    SetEnabled(false);
 }
 
 void THoofdVenster::ZoekKnopClick(TObject *)
