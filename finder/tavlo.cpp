@@ -1,5 +1,6 @@
 #include "tavlo.h"
 
+#include "addtodb.h"
 #include "assets.h"
 #include "foto.h"
 #include "info.h"
@@ -15,6 +16,7 @@ void StartUp()
     Application->CreateForm(StartFoto);
     Application->CreateForm(AboutBox);
     Application->CreateForm(optiesForm);
+    Application->CreateForm(add2db);
 }
 
 int ProgramMain()

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,6 +62,20 @@ public:
 private:
     TWinControl *control_;
     const TNotifyEvent &onExit_;
+};
+
+// Alt with a key belongs to the access keys and the menu; one that neither took types
+// nothing into the box.
+class AltKeyFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto modifiers = static_cast<QKeyEvent *>(event)->modifiers();
+        return (modifiers & Qt::AltModifier) && !(modifiers & Qt::ControlModifier);
+    }
 };
 
 class FixedHeightDelegate : public QStyledItemDelegate {
@@ -177,6 +192,7 @@ TEdit::TEdit(TWinControl *parent, std::string name, const std::string &text, con
     edit_->setText(ToQt(text));
     edit_->setFocusPolicy(Qt::StrongFocus);
     edit_->installEventFilter(new ExitWatcher(edit_, this, OnExit));
+    edit_->installEventFilter(new AltKeyFilter(edit_));
     QObject::connect(edit_, &QLineEdit::textChanged, edit_, [this] { RaiseEvent(OnChange, this); });
 }
 
