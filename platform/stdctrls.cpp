@@ -315,6 +315,17 @@ protected:
             lineEdit()->selectAll();
         QComboBox::focusInEvent(event);
     }
+    // Alt with a key that would type belongs to the access keys and the menu; Alt with an
+    // arrow still opens the list.
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const auto modifiers = event->modifiers();
+        if ((modifiers & Qt::AltModifier) && !(modifiers & Qt::ControlModifier) && !event->text().isEmpty()) {
+            event->ignore();
+            return;
+        }
+        QComboBox::keyPressEvent(event);
+    }
 };
 
 } // namespace

@@ -455,6 +455,11 @@ TEST_F(OptionsWindow, TheAccessKeysMoveTheFocusAndOAlwaysGoesToTheHostBox)
     optiesForm->okButton->SetFocus();
     ui::Alt('O');
     EXPECT_EQ(ui::FocusName(), "hostEditBox");
+    // A letter that no label or button has types nothing into the name field.
+    ui::Alt('C');
+    ui::Alt('X');
+    EXPECT_EQ(Combo()->Text(), "Werk");
+    EXPECT_FALSE(optiesForm->ConfigNameEdited);
     // No button is the cancel button.
     ui::Key(Qt::Key_Escape);
     EXPECT_TRUE(optiesForm->Visible());
