@@ -1,4 +1,4 @@
-// The standard controls: labels, edit boxes, buttons, group boxes and list boxes.
+// The standard controls: labels, edit boxes, buttons, group boxes, list boxes and combo boxes.
 #pragma once
 
 #include "controls.h"
