@@ -21,21 +21,19 @@ inline constexpr const char *CreateWordTableStatement =
     "UNIQUE KEY wrd (woord)"
     ") ENGINE=MyISAM";
 
-// A fresh connection, or nullptr when the server cannot be reached or refuses the login.
+// Connects a handle fresh from mysql_init; false when there is none, the server cannot
+// be reached or it refuses the login. A handle whose connect failed stays open: calls on
+// it fail with the client library's status until it is closed.
 // latin1 is the server's cp1252, so every byte of a word comes back as stored; the
 // session is lenient so quoted numbers and the text "null" convert as the table expects.
-inline MYSQL *ConnectWordServer(const std::string &host, const std::string &user, const std::string &password)
+inline bool ConnectWordServer(MYSQL *conn, const std::string &host, const std::string &user,
+                              const std::string &password)
 {
-    MYSQL *conn = mysql_init(nullptr);
     if (!conn)
-        return nullptr;
+        return false;
     mysql_options(conn, MYSQL_SET_CHARSET_NAME, "latin1");
-    if (!mysql_real_connect(conn, host.c_str(), user.c_str(), password.c_str(), nullptr, 0, nullptr, 0)
-        || mysql_query(conn, "SET SESSION sql_mode=''") != 0) {
-        mysql_close(conn);
-        return nullptr;
-    }
-    return conn;
+    return mysql_real_connect(conn, host.c_str(), user.c_str(), password.c_str(), nullptr, 0, nullptr, 0)
+           && mysql_query(conn, "SET SESSION sql_mode=''") == 0;
 }
 
 // A text value escaped for the connection, to be placed between single quotes.

@@ -1,9 +1,11 @@
 #include "tavlo.h"
 
+#include "addtodb.h"
 #include "assets.h"
 #include "foto.h"
 #include "info.h"
 #include "tlhoofd.h"
+#include "tlopties.h"
 
 void StartUp()
 {
@@ -13,6 +15,8 @@ void StartUp()
     Application->CreateForm(HoofdVenster);
     Application->CreateForm(StartFoto);
     Application->CreateForm(AboutBox);
+    Application->CreateForm(optiesForm);
+    Application->CreateForm(add2db);
 }
 
 int ProgramMain()

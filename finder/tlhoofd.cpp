@@ -1,9 +1,14 @@
 #include "tlhoofd.h"
 
+#include "addtodb.h"
 #include "dataprotect.h"
 #include "info.h"
 #include "registry.h"
+#include "sysutils.h"
+#include "tlopties.h"
 #include "worddb.h"
+
+#include <algorithm>
 
 THoofdVenster *HoofdVenster = nullptr;
 int32_t LetterCount = 0;
@@ -66,6 +71,21 @@ THoofdVenster::THoofdVenster(TApplication *) : TForm("HoofdVenster")
     Afsluiten1->OnClick = [this](TObject *s) { Afsluiten1Click(s); };
     HelpOnderwerpen1->OnClick = [this](TObject *s) { HelpOnderwerpen1Click(s); };
     Info1->OnClick = [this](TObject *s) { Info1Click(s); };
+
+    AantalLetters->OnChange = [this](TObject *s) { AantalLettersChange(s); };
+    UpDown1->OnClick = [this](TObject *s, TUDBtnType b) { UpDown1Click(s, b); };
+    const std::array<void (THoofdVenster::*)(TObject *), 10> letterChanges = {
+        &THoofdVenster::Letter1Change, &THoofdVenster::Letter2Change, &THoofdVenster::Letter3Change,
+        &THoofdVenster::Letter4Change, &THoofdVenster::Letter5Change, &THoofdVenster::Letter6Change,
+        &THoofdVenster::Letter7Change, &THoofdVenster::Letter8Change, &THoofdVenster::Letter9Change,
+        &THoofdVenster::Letter10Change};
+    for (int k = 0; k < 10; ++k)
+        Letter[k]->OnChange = [this, change = letterChanges[k]](TObject *s) { (this->*change)(s); };
+
+    Extra1->OnClick = [this](TObject *s) { Extra1Click(s); };
+    Toevoegenindatabase1->OnClick = [this](TObject *s) { Toevoegenindatabase1Click(s); };
+    ZoekKnop->OnClick = [this](TObject *s) { ZoekKnopClick(s); };
+    Opties1->OnClick = [this](TObject *s) { Opties1Click(s); };
 }
 
 void THoofdVenster::HoofdTabChange(TObject *)
@@ -101,11 +121,12 @@ void THoofdVenster::ConnectDatabase()
     if (DbHost.empty())
         LoadCurrentConfiguration();
     DbName = WordDatabaseName;
-    // Every attempt on a fresh handle; one left by a failed attempt goes first.
+    // Every attempt on a fresh handle; the one left by a failed attempt goes first. A
+    // handle whose connect failed stays in Conn, so statements sent on it simply fail.
     if (Conn)
         mysql_close(Conn);
-    Conn = ConnectWordServer(DbHost, DbUser, DbPassword);
-    if (!Conn) {
+    Conn = mysql_init(nullptr);
+    if (!ConnectWordServer(Conn, DbHost, DbUser, DbPassword)) {
         ShowMessage("Kan de mySQL server niet vinden!");
         return;
     }
@@ -139,4 +160,162 @@ void THoofdVenster::ReadConfiguration(const std::string &ConfigNr, std::string &
     Host = reg.ReadString("Host");
     User = reg.ReadString("User");
     Password = ReadProtectedString(reg, "Password");
+}
+
+// Shows as many letter boxes as the count box asks for, and keeps that number between 2 and
+// 10. Writing "10" or "2" runs this once more, nested, through the count box's change event,
+// so the tests after each write look at LetterCount again.
+void THoofdVenster::UpdateLetterBoxes()
+{
+    LetterCount = ReadInteger(AantalLetters->Text()).Value;
+    for (int k = 2; k <= 10; ++k) {
+        if (LetterCount >= k) {
+            Letter[k - 1]->SetVisible(true);
+            Tel[k - 1]->SetVisible(true);
+        }
+    }
+    if (LetterCount > 10) {
+        LetterCount = 10;
+        AantalLetters->SetText("10");
+    }
+    for (int k = 10; k >= 3; --k) {
+        if (LetterCount < k) {
+            Letter[k - 1]->SetVisible(false);
+            Tel[k - 1]->SetVisible(false);
+        }
+    }
+    if (LetterCount < 2) {
+        LetterCount = 2;
+        AantalLetters->SetText("2");
+    }
+}
+
+void THoofdVenster::AantalLettersChange(TObject *)
+{
+    UpdateLetterBoxes();
+}
+
+void THoofdVenster::UpDown1Click(TObject *, TUDBtnType)
+{
+    UpdateLetterBoxes();
+}
+
+// Every change of a letter box, a deletion too, moves the focus on: box k hands it to box
+// k + 1 only when the word is longer than k, so the last shown box keeps it.
+void THoofdVenster::FocusNextLetterOf(int position)
+{
+    if (LetterCount > position)
+        Letter[position]->SetFocus();
+}
+
+void THoofdVenster::Letter1Change(TObject *)
+{
+    Letter[1]->SetFocus();
+}
+
+void THoofdVenster::Letter2Change(TObject *)
+{
+    FocusNextLetterOf(2);
+}
+
+void THoofdVenster::Letter3Change(TObject *)
+{
+    FocusNextLetterOf(3);
+}
+
+void THoofdVenster::Letter4Change(TObject *)
+{
+    FocusNextLetterOf(4);
+}
+
+void THoofdVenster::Letter5Change(TObject *)
+{
+    FocusNextLetterOf(5);
+}
+
+void THoofdVenster::Letter6Change(TObject *)
+{
+    FocusNextLetterOf(6);
+}
+
+void THoofdVenster::Letter7Change(TObject *)
+{
+    FocusNextLetterOf(7);
+}
+
+void THoofdVenster::Letter8Change(TObject *)
+{
+    FocusNextLetterOf(8);
+}
+
+void THoofdVenster::Letter9Change(TObject *)
+{
+    FocusNextLetterOf(9);
+}
+
+void THoofdVenster::Letter10Change(TObject *)
+{
+    ZoekKnop->SetFocus();
+}
+
+void THoofdVenster::Extra1Click(TObject *)
+{
+    // The maintenance mode: only the first argument counts, compared byte for byte.
+    if (Application->ParamCount() >= 1 && Application->ParamStr(1) == MaintenanceWord())
+        Toevoegenindatabase1->SetVisible(true);
+}
+
+void THoofdVenster::Toevoegenindatabase1Click(TObject *)
+{
+    add2db->Show();
+    SetEnabled(false);
+}
+
+void THoofdVenster::ZoekKnopClick(TObject *)
+{
+    Gevonden->Items()->Clear();
+    // Setting the tab from code raises no change event, so the groups are swapped here.
+    HoofdTab->SetTabIndex(1);
+    GroupBox1->SetVisible(false);
+    GroupBox2->SetVisible(true);
+    if (!Connected) {
+        ConnectDatabase();
+        if (!Connected)
+            return;
+    }
+
+    // One character per box, hidden boxes included; an empty box gives a blank.
+    std::string pattern;
+    for (TEdit *box : Letter) {
+        const std::string text = box->Text();
+        pattern += text.empty() ? ' ' : text.front();
+    }
+    LetterCount = StrToInt(AantalLetters->Text());
+    pattern.resize(static_cast<size_t>(std::clamp<int32_t>(LetterCount, 0, 10)));
+    std::replace(pattern.begin(), pattern.end(), ' ', '_');
+
+    const std::string statement =
+        "select * from tlbank where woord like '" + EscapeString(Conn, pattern) + "' order by woord;";
+    mysql_query(Conn, statement.c_str());
+    StoredResult result(Conn);
+    if (!result.get())
+        return;
+    // The low 32 bits of the row count, as a signed number.
+    const auto rows = static_cast<int32_t>(mysql_num_rows(result.get()));
+    for (int32_t i = 0; i < rows; ++i) {
+        MYSQL_ROW row = mysql_fetch_row(result.get());
+        std::string word = row && row[0] ? row[0] : "";
+        // ASCII only: the accented letters of cp1252 stay as stored.
+        for (char &c : word) {
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
+        }
+        Gevonden->Items()->Add(word);
+    }
+}
+
+void THoofdVenster::Opties1Click(TObject *)
+{
+    SetEnabled(false);
+    optiesForm->Show();
 }

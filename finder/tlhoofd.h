@@ -40,9 +40,29 @@ public:
     void Afsluiten1Click(TObject *Sender);
     void HoofdTabChange(TObject *Sender);
     void HelpOnderwerpen1Click(TObject *Sender);
+    void ZoekKnopClick(TObject *Sender);
+
+    // The pattern entry: the count box, its up-down and the letter boxes.
+    void UpdateLetterBoxes();
+    void AantalLettersChange(TObject *Sender);
+    void UpDown1Click(TObject *Sender, TUDBtnType Button);
+    void Letter1Change(TObject *Sender);
+    void Letter2Change(TObject *Sender);
+    void Letter3Change(TObject *Sender);
+    void Letter4Change(TObject *Sender);
+    void Letter5Change(TObject *Sender);
+    void Letter6Change(TObject *Sender);
+    void Letter7Change(TObject *Sender);
+    void Letter8Change(TObject *Sender);
+    void Letter9Change(TObject *Sender);
+    void Letter10Change(TObject *Sender);
+    void Extra1Click(TObject *Sender);
+    void Toevoegenindatabase1Click(TObject *Sender);
+    void Opties1Click(TObject *Sender);
 
 private:
     void LoadCurrentConfiguration();
+    void FocusNextLetterOf(int position);
 };
 
 extern THoofdVenster *HoofdVenster;

@@ -103,7 +103,6 @@ QWidget *TTabControl::FocusWidget() const
 TUpDown::TUpDown(TWinControl *parent, std::string name, const TRect &bounds)
     : TWinControl(parent, std::move(name), bounds, new QWidget)
 {
-    widget_->setFocusPolicy(Qt::NoFocus);
     SetTabStop(false);
     widget_->setFocusPolicy(Qt::NoFocus);
     const int half = bounds.Height / 2;

@@ -313,7 +313,12 @@ void TForm::Hide()
     if (!shown_)
         return;
     shown_ = false;
+    const bool wasActive = window_->isActiveWindow();
     window_->hide();
+    // The keyboard goes back to the main window, as a window manager would hand it on.
+    TForm *main = Application ? Application->MainForm() : nullptr;
+    if (wasActive && main && main != this && main->Visible())
+        main->window_->activateWindow();
 }
 
 void TForm::Close()

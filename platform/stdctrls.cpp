@@ -6,8 +6,10 @@
 
 #include <QAbstractListModel>
 #include <QApplication>
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,21 +44,39 @@ private:
 // Raises OnExit when the focus moves on to another control of the same window.
 class ExitWatcher : public QObject {
 public:
-    ExitWatcher(QObject *parent, TEdit *edit) : QObject(parent), edit_(edit) {}
+    ExitWatcher(QObject *parent, TWinControl *control, const TNotifyEvent &onExit)
+        : QObject(parent), control_(control), onExit_(onExit)
+    {
+    }
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() == QEvent::FocusOut) {
             auto reason = static_cast<QFocusEvent *>(event)->reason();
             QWidget *next = QApplication::focusWidget();
             if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && next
-                && FormOf(next) == edit_->OwnerForm())
-                RaiseEvent(edit_->OnExit, edit_);
+                && FormOf(next) == control_->OwnerForm())
+                RaiseEvent(onExit_, control_);
         }
         return false;
     }
 
 private:
-    TEdit *edit_;
+    TWinControl *control_;
+    const TNotifyEvent &onExit_;
+};
+
+// Alt with a key belongs to the access keys and the menu; one that neither took types
+// nothing into the box.
+class AltKeyFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto modifiers = static_cast<QKeyEvent *>(event)->modifiers();
+        return (modifiers & Qt::AltModifier) && !(modifiers & Qt::ControlModifier);
+    }
 };
 
 class FixedHeightDelegate : public QStyledItemDelegate {
@@ -172,7 +192,8 @@ TEdit::TEdit(TWinControl *parent, std::string name, const std::string &text, con
     edit_->setValidator(new AnsiValidator(edit_, false));
     edit_->setText(ToQt(text));
     edit_->setFocusPolicy(Qt::StrongFocus);
-    edit_->installEventFilter(new ExitWatcher(edit_, this));
+    edit_->installEventFilter(new ExitWatcher(edit_, this, OnExit));
+    edit_->installEventFilter(new AltKeyFilter(edit_));
     QObject::connect(edit_, &QLineEdit::textChanged, edit_, [this] { RaiseEvent(OnChange, this); });
 }
 
@@ -315,4 +336,125 @@ TListBox::TListBox(TWinControl *parent, std::string name, const TRect &bounds)
 void TListBox::SetItemHeight(int height)
 {
     view_->setItemDelegate(new FixedHeightDelegate(view_, height));
+}
+
+namespace {
+
+// The field's text stands selected whenever the combo box takes the focus, as the designed
+// platform has it, so typing replaces the name; not when its own list closes.
+class ComboBoxWidget : public QComboBox {
+protected:
+    void focusInEvent(QFocusEvent *event) override
+    {
+        if (event->reason() != Qt::PopupFocusReason && lineEdit())
+            lineEdit()->selectAll();
+        QComboBox::focusInEvent(event);
+    }
+    // Alt with a key that would type belongs to the access keys and the menu; Alt with an
+    // arrow still opens the list.
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const auto modifiers = event->modifiers();
+        if ((modifiers & Qt::AltModifier) && !(modifiers & Qt::ControlModifier) && !event->text().isEmpty()) {
+            event->ignore();
+            return;
+        }
+        QComboBox::keyPressEvent(event);
+    }
+};
+
+} // namespace
+
+void TComboBoxStrings::Clear()
+{
+    combo_->ChangeList([this] { combo_->combo_->clear(); }, -1);
+}
+
+void TComboBoxStrings::Add(const std::string &line)
+{
+    combo_->ChangeList([&] { combo_->combo_->addItem(ToQt(line)); }, combo_->ItemIndex());
+}
+
+void TComboBoxStrings::Delete(int index)
+{
+    if (index < 0 || index >= Count())
+        return;
+    const int selected = combo_->ItemIndex();
+    const int selectedAfter = selected == index ? -1 : selected > index ? selected - 1 : selected;
+    combo_->ChangeList([&] { combo_->combo_->removeItem(index); }, selectedAfter);
+}
+
+void TComboBoxStrings::Insert(int index, const std::string &line)
+{
+    if (index < 0 || index > Count())
+        throw Exception(FormatMessage("List index out of bounds (%s)", IntToStr(index)));
+    const int selected = combo_->ItemIndex();
+    const int selectedAfter = selected >= index ? selected + 1 : selected;
+    combo_->ChangeList([&] { combo_->combo_->insertItem(index, ToQt(line)); }, selectedAfter);
+}
+
+int TComboBoxStrings::Count() const
+{
+    return combo_->combo_->count();
+}
+
+std::string TComboBoxStrings::Strings(int index) const
+{
+    if (index < 0 || index >= Count())
+        throw Exception(FormatMessage("List index out of bounds (%s)", IntToStr(index)));
+    return FromQt(combo_->combo_->itemText(index));
+}
+
+TComboBox::TComboBox(TWinControl *parent, std::string name, const TRect &bounds)
+    : TWinControl(parent, std::move(name), bounds, new ComboBoxWidget), combo_(static_cast<QComboBox *>(widget_)),
+      items_(this)
+{
+    combo_->setEditable(true);
+    combo_->setCompleter(nullptr);
+    combo_->setInsertPolicy(QComboBox::NoInsert);
+    combo_->setFocusPolicy(Qt::StrongFocus);
+    QLineEdit *edit = combo_->lineEdit();
+    edit->setValidator(new AnsiValidator(edit, false));
+    // Enter or leaving the field would make Qt pick the entry whose name the text matches.
+    QObject::disconnect(edit, &QLineEdit::editingFinished, combo_, nullptr);
+    combo_->installEventFilter(new ExitWatcher(combo_, this, OnExit));
+    QObject::connect(edit, &QLineEdit::textEdited, combo_, [this] { RaiseEvent(OnChange, this); });
+    QObject::connect(combo_, &QComboBox::activated, combo_, [this] {
+        // The picked name stands selected, so typing replaces it.
+        combo_->lineEdit()->selectAll();
+        RaiseEvent(OnSelect ? OnSelect : OnChange, this);
+    });
+}
+
+int TComboBox::ItemIndex() const
+{
+    return combo_->currentIndex();
+}
+
+void TComboBox::SetItemIndex(int index)
+{
+    combo_->setCurrentIndex(index >= 0 && index < combo_->count() ? index : -1);
+}
+
+std::string TComboBox::Text() const
+{
+    return FromQt(combo_->lineEdit()->text());
+}
+
+void TComboBox::SetText(const std::string &text)
+{
+    combo_->lineEdit()->setText(ToQt(text));
+}
+
+void TComboBox::SetItemHeight(int height)
+{
+    combo_->setItemDelegate(new FixedHeightDelegate(combo_, height));
+}
+
+void TComboBox::ChangeList(const std::function<void()> &change, int selectedAfter)
+{
+    const QString text = combo_->lineEdit()->text();
+    change();
+    combo_->setCurrentIndex(selectedAfter);
+    combo_->lineEdit()->setText(text);
 }

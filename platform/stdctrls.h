@@ -1,4 +1,4 @@
-// The standard controls: labels, edit boxes, buttons, group boxes and list boxes.
+// The standard controls: labels, edit boxes, buttons, group boxes, list boxes and combo boxes.
 #pragma once
 
 #include "controls.h"
@@ -13,6 +13,7 @@ class QPushButton;
 class QGroupBox;
 class QListView;
 class ListBoxModel;
+class QComboBox;
 
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TEditCharCase { ecNormal, ecUpperCase };
@@ -120,4 +121,58 @@ private:
     QListView *view_;
     ListBoxModel *model_;
     TStrings items_;
+};
+
+class TComboBox;
+
+// The entries of a combo box's list. Changing them from code keeps the field's text and
+// raises no event.
+class TComboBoxStrings {
+public:
+    explicit TComboBoxStrings(TComboBox *combo) : combo_(combo) {}
+    void Clear();
+    void Add(const std::string &line);
+    // A position outside the list deletes nothing. Deleting the selected entry leaves
+    // none selected.
+    void Delete(int index);
+    // At a position from 0 to Count; any other raises "List index out of bounds (%s)".
+    void Insert(int index, const std::string &line);
+    int Count() const;
+    std::string Strings(int index) const;
+
+private:
+    TComboBox *combo_;
+};
+
+// An editable text field over a drop-down list: not sorted, no auto-completion.
+class TComboBox : public TWinControl {
+public:
+    TComboBox(TWinControl *parent, std::string name, const TRect &bounds);
+    TComboBoxStrings *Items() { return &items_; }
+    // The selected entry, -1 when none is.
+    int ItemIndex() const;
+    // Selecting an entry puts its name into the field; a position outside the list selects
+    // none and empties the field. Raises no event.
+    void SetItemIndex(int index);
+    std::string Text() const;
+    // Raises no event.
+    void SetText(const std::string &text);
+    void SetItemHeight(int height);
+    // The user changed the field's text: typing, deleting, cutting or pasting.
+    TNotifyEvent OnChange;
+    // The user picked an entry, with the mouse in the list or with the arrow keys; its name
+    // is in the field already. Without an OnSelect handler a pick raises OnChange instead.
+    TNotifyEvent OnSelect;
+    // The focus moved from the field to another control of the same window.
+    TNotifyEvent OnExit;
+
+    QComboBox *ComboBox() const { return combo_; }
+
+private:
+    friend class TComboBoxStrings;
+    // Runs a change of the list from code; then selectedAfter is selected and the field
+    // holds the text it held before.
+    void ChangeList(const std::function<void()> &change, int selectedAfter);
+    QComboBox *combo_;
+    TComboBoxStrings items_;
 };

@@ -51,7 +51,9 @@ TEST(StartUp, ThePictureHidesAtTheFirstTickAndStaysHidden)
     Application->DestroyForms();
     StartUp();
     ASSERT_TRUE(StartFoto->Visible());
-    QTRY_VERIFY_WITH_TIMEOUT(!StartFoto->Visible(), 5000);
+    for (int waited = 0; StartFoto->Visible() && waited < 5000; waited += 50)
+        QTest::qWait(50);
+    EXPECT_FALSE(StartFoto->Visible());
     EXPECT_TRUE(HoofdVenster->Visible());
     StartFoto->Timer1Timer(nullptr); // a later tick
     EXPECT_FALSE(StartFoto->Visible());

@@ -80,8 +80,15 @@ void Alt(char letter)
 
 void Type(const QString &text)
 {
-    for (QChar c : text)
-        QTest::keyClicks(KeyTarget(), QString(c));
+    for (QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClicks(KeyTarget(), QString(c));
+        } else {
+            // Beyond ASCII Qt names a letter's key by its capital, as for A to Z.
+            QTest::sendKeyEvent(QTest::Click, KeyTarget(), static_cast<Qt::Key>(c.toUpper().unicode()), QString(c),
+                                Qt::NoModifier);
+        }
+    }
 }
 
 void Click(TControl *control)

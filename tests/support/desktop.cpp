@@ -1,0 +1,101 @@
+#include "desktop.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace desktop {
+
+bool Available()
+{
+    const char *display = getenv("DISPLAY");
+    return display && *display && system("command -v xdotool >/dev/null 2>&1") == 0;
+}
+
+Program::Program(const std::string &path, const std::vector<std::string> &args, const std::string &workDir,
+                 const std::vector<std::string> &environment)
+{
+    pid_ = fork();
+    if (pid_ == 0) {
+        if (chdir(workDir.c_str()) != 0)
+            _exit(127);
+        for (const auto &setting : environment)
+            putenv(strdup(setting.c_str()));
+        std::vector<char *> argv{const_cast<char *>(path.c_str())};
+        for (const auto &a : args)
+            argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(path.c_str(), argv.data());
+        _exit(127);
+    }
+}
+
+Program::~Program()
+{
+    if (Running()) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+}
+
+bool Program::Running()
+{
+    if (status_ != -1)
+        return false;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return false;
+    }
+    return true;
+}
+
+int Program::WaitForExit(int milliseconds)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (Running() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return Running() ? -1 : status_;
+}
+
+std::string Xdotool(const std::string &arguments)
+{
+    std::string output;
+    if (FILE *pipe = popen(("xdotool " + arguments + " 2>/dev/null").c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe))
+            output += buffer;
+        pclose(pipe);
+    }
+    while (!output.empty() && (output.back() == '\n' || output.back() == ' '))
+        output.pop_back();
+    return output;
+}
+
+std::vector<std::string> ShownWindows(const std::string &name)
+{
+    std::vector<std::string> ids;
+    std::istringstream lines(Xdotool("search --onlyvisible --name '^" + name + "$'"));
+    for (std::string id; std::getline(lines, id);)
+        ids.push_back(id);
+    return ids;
+}
+
+std::vector<std::string> WaitForWindows(const std::string &name, int milliseconds)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    auto ids = ShownWindows(name);
+    while (ids.empty() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ids = ShownWindows(name);
+    }
+    return ids;
+}
+
+} // namespace desktop

@@ -1,0 +1,265 @@
+// The finder's connection, opened by the first search: the stored configuration it reads,
+// its two messages, and a fresh handle for every attempt.
+#include "dataprotect.h"
+#include "registry.h"
+#include "tempdir.h"
+#include "testdb.h"
+#include "ui.h"
+#include "wordsearch.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+
+namespace {
+
+using namespace wordsearch;
+
+const std::string KeyPath = "HKEY_LOCAL_MACHINE\\Software\\Vandrel\\Tavlo\\Parameters\\mySQL";
+const std::string ServerNotFound = "Kan de mySQL server niet vinden!";
+const std::string DatabaseNotOpened = "Kan database \"TL\" niet openen!";
+
+// Hive text: the configurations key naming the current one, and a numbered subkey.
+std::string MainKey(const std::string &configuratie)
+{
+    return "[" + KeyPath + "]\n\"Configuratie\"=\"" + configuratie + "\"\n\n";
+}
+std::string Subkey(const std::string &number, const std::string &host, const std::string &user,
+                   const std::string &password)
+{
+    return "[" + KeyPath + "\\" + number + "]\n\"Host\"=\"" + host + "\"\n\"User\"=\"" + user
+           + "\"\n\"Password\"=\"" + password + "\"\n\n";
+}
+
+class Connection : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SKIP_WITHOUT_TEST_SERVER();
+        hive_ = registry_.Path() / "registry.reg";
+        setenv("TAVLO_REGISTRY", hive_.c_str(), 1);
+        db_.emplace();
+        MakeWordDatabase(*db_, {"pan"});
+        db_->CreateUser("tavlo_een", "een", "SELECT ON tl.*");
+        db_->CreateUser("tavlo_twee", "twee", "SELECT ON tl.*");
+        db_->CreateUser("tavlo_zeven", "zeven", "SELECT ON tl.*");
+        db_->CreateUser("tavlo_geen", "geen", "");
+        finder::Restart();
+    }
+
+    void WriteHive(const std::string &keys) { WriteFileBytes(hive_, "REGEDIT4\n\n" + keys); }
+
+    // A search for the three-letter words, from the input group.
+    static Words Search()
+    {
+        if (!HoofdVenster->GroupBox1->Visible())
+            BackToInput();
+        Enter("3", "");
+        ClickSearch();
+        return Listed();
+    }
+
+    // The account the finder's connection logged in as.
+    static std::string SessionUser()
+    {
+        if (mysql_query(Conn, "SELECT CURRENT_USER()") != 0)
+            return "";
+        StoredResult result(Conn);
+        MYSQL_ROW row = mysql_fetch_row(result.get());
+        return row && row[0] ? row[0] : "";
+    }
+
+    // The account the client library logs in as when the user name is empty: the
+    // system user's name, root for root. Any other one is made here for the test.
+    std::string DefaultAccount()
+    {
+        if (geteuid() == 0)
+            return "root@localhost";
+        const std::string name = getpwuid(geteuid())->pw_name;
+        db_->CreateUser(name, "", "SELECT ON tl.*");
+        return name + "@localhost";
+    }
+
+    TempDir registry_;
+    std::filesystem::path hive_;
+    std::optional<testdb::Connection> db_; // made once the server is known to be there
+};
+
+struct ConfigurationCase {
+    const char *name;
+    std::string hive; // "" is no hive file at all
+    std::string user; // the account logged in; "" the client library's default
+    std::string heldHost;
+};
+
+void PrintTo(const ConfigurationCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class Configurations : public Connection, public ::testing::WithParamInterface<ConfigurationCase> {};
+
+TEST_P(Configurations, TheCurrentOneIsReadAsItsTextNames)
+{
+    const ConfigurationCase &c = GetParam();
+    if (!c.hive.empty())
+        WriteHive(c.hive);
+    const std::string account = c.user.empty() ? DefaultAccount() : c.user + "@localhost";
+
+    ui::BoxWatcher boxes;
+    EXPECT_EQ(Search(), Words{"PAN"});
+    EXPECT_TRUE(boxes.Boxes().empty());
+    ASSERT_TRUE(Connected);
+    EXPECT_EQ(SessionUser(), account);
+    EXPECT_EQ(HoofdVenster->DbHost, c.heldHost);
+    EXPECT_EQ(HoofdVenster->DbUser, c.user);
+    EXPECT_EQ(HoofdVenster->DbName, "tl");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Connection, Configurations,
+    ::testing::Values(
+        ConfigurationCase{"NoHive", "", "", ""},
+        ConfigurationCase{"NoConfigurationsKey", "[HKEY_LOCAL_MACHINE\\Software\\Vandrel]\n", "", ""},
+        ConfigurationCase{"SubkeyTwoOnly",
+                          MainKey("2") + Subkey("1", "localhost", "tavlo_een", "fout")
+                              + Subkey("2", "localhost", "tavlo_twee", "twee"),
+                          "tavlo_twee", "localhost"},
+        ConfigurationCase{"LeadingZeroNamesAnotherSubkey",
+                          MainKey("02") + Subkey("2", "localhost", "tavlo_twee", "fout"), "", ""},
+        ConfigurationCase{"LeadingBlankNamesAnotherSubkey",
+                          MainKey(" 2") + Subkey("2", "localhost", "tavlo_twee", "fout"), "", ""},
+        ConfigurationCase{"NoRangeCheck", MainKey("7") + Subkey("7", "localhost", "tavlo_zeven", "zeven"),
+                          "tavlo_zeven", "localhost"},
+        ConfigurationCase{"EmptyConfiguratie", MainKey("") + Subkey("2", "localhost", "tavlo_twee", "fout"), "",
+                          ""}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(Connection, AHostStoredAsANumberStopsEverySearchUntilItIsAText)
+{
+    WriteHive(MainKey("1") + "[" + KeyPath + "\\1]\n\"Host\"=dword:00000001\n\"User\"=\"root\"\n");
+    ui::BoxWatcher boxes;
+    for (int search = 0; search < 2; ++search) {
+        EXPECT_EQ(Search(), Words{});
+        EXPECT_TRUE(OutputShown());
+    }
+    ASSERT_EQ(boxes.Boxes().size(), 2u);
+    for (const auto &box : boxes.Boxes()) {
+        EXPECT_EQ(box.Text, "Invalid data type for 'Host'");
+        EXPECT_TRUE(box.ErrorIcon);
+    }
+    EXPECT_FALSE(Connected);
+    EXPECT_EQ(Conn, nullptr);
+
+    // Nothing was held, so the next search reads the mended value.
+    WriteHive(MainKey("1") + Subkey("1", "", "root", ""));
+    EXPECT_EQ(Search(), Words{"PAN"});
+    EXPECT_EQ(boxes.Boxes().size(), 2u);
+    EXPECT_TRUE(Connected);
+}
+
+TEST_F(Connection, AFaultyUserLeavesTheHostReadBeforeItForTheNextAttempt)
+{
+    WriteHive(MainKey("1") + "[" + KeyPath + "\\1]\n\"Host\"=\"localhost\"\n\"User\"=hex:41,42\n");
+    const std::string account = DefaultAccount();
+    ui::BoxWatcher boxes;
+    EXPECT_EQ(Search(), Words{});
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Invalid data type for 'User'"});
+    EXPECT_EQ(HoofdVenster->DbHost, "localhost");
+
+    // The host is held now, so the registry is not read again.
+    EXPECT_EQ(Search(), Words{"PAN"});
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(SessionUser(), account);
+}
+
+class Unreachable : public Connection, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(Unreachable, OneMessageAndTheNextSearchTriesAgain)
+{
+    WriteHive(MainKey("1") + Subkey("1", "localhost", GetParam(), "fout"));
+    ui::BoxWatcher boxes;
+    EXPECT_EQ(Search(), Words{});
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{ServerNotFound});
+    EXPECT_EQ(boxes.Boxes()[0].Caption, "Tavlo");
+    EXPECT_TRUE(OutputShown());
+    EXPECT_FALSE(Connected);
+    // The handle of the failed connect stays; a statement on it fails instead of crashing.
+    ASSERT_NE(Conn, nullptr);
+    EXPECT_NE(mysql_query(Conn, "SELECT 1"), 0);
+
+    // Settings put in place as the options window does are used without reading the registry.
+    HoofdVenster->DbUser = "tavlo_een";
+    HoofdVenster->DbPassword = "een";
+    EXPECT_EQ(Search(), Words{"PAN"});
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_TRUE(Connected);
+    EXPECT_EQ(SessionUser(), "tavlo_een@localhost");
+}
+
+INSTANTIATE_TEST_SUITE_P(Connection, Unreachable, ::testing::Values("tavlo_een", "tavlo_niemand"));
+
+class NoDatabase : public Connection, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(NoDatabase, TheSecondMessageAtEverySearchEachOnAFreshHandle)
+{
+    const std::string user = GetParam();
+    WriteHive(MainKey("1") + Subkey("1", "localhost", user, user == "root" ? "" : "geen"));
+    if (user == "root")
+        db_->Execute("DROP DATABASE tl");
+    const auto sessions = [&] {
+        return db_->Query("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE USER = " + db_->Quote(user)
+                          + " AND ID <> CONNECTION_ID()")[0][0];
+    };
+
+    ui::BoxWatcher boxes;
+    EXPECT_EQ(Search(), Words{});
+    const unsigned long firstSession = mysql_thread_id(Conn);
+    EXPECT_EQ(Search(), Words{});
+    EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{DatabaseNotOpened, DatabaseNotOpened}));
+    EXPECT_FALSE(Connected);
+    EXPECT_NE(mysql_thread_id(Conn), firstSession);
+    // The handle of the first attempt was closed: only the second one's session is left.
+    if (user != "root")
+        QTRY_COMPARE_WITH_TIMEOUT(sessions(), std::string("1"), 5000);
+
+    if (user == "root")
+        MakeWordDatabase(*db_, {"pan"});
+    else
+        db_->Execute("GRANT SELECT ON tl.* TO 'tavlo_geen'@'localhost'");
+    EXPECT_EQ(Search(), Words{"PAN"});
+    EXPECT_EQ(boxes.Boxes().size(), 2u);
+    EXPECT_TRUE(Connected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Connection, NoDatabase, ::testing::Values("tavlo_geen", "root"));
+
+class StoredPassword : public Connection, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StoredPassword, ClearAndProtectedGiveTheSameConnection)
+{
+    const bool isProtected = GetParam();
+    WriteHive(MainKey("1") + Subkey("1", "localhost", "tavlo_een", isProtected ? "" : "een"));
+    if (isProtected) {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey("Software\\Vandrel\\Tavlo\\Parameters\\mySQL\\1", false));
+        WriteProtectedString(reg, "Password", "een");
+        ASSERT_EQ(reg.GetDataType("Password"), REG_BINARY);
+    }
+    ui::BoxWatcher boxes;
+    EXPECT_EQ(Search(), Words{"PAN"});
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(SessionUser(), "tavlo_een@localhost");
+    EXPECT_EQ(HoofdVenster->DbPassword, "een");
+}
+
+INSTANTIATE_TEST_SUITE_P(Connection, StoredPassword, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "Protected" : "Clear"; });
+
+} // namespace

@@ -1,0 +1,143 @@
+// The class-library layer's own rules: the error box, placement at the first showing,
+// the access-key order, a plain letter on a focused button, Enter and scroll bars.
+#include "forms.h"
+#include "ui.h"
+
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Window : public TForm {
+public:
+    explicit Window(TApplication *) : TForm("Window")
+    {
+        SetCaption("Venster");
+        SetOuterSize(280, 234);
+        Group = new TGroupBox(this, "Group", "Groep", {16, 8, 241, 80});
+        HostLabel = new TLabel(Group, "HostLabel", "H&ost:", {16, 24, 25, 13});
+        Host = new TEdit(Group, "Host", "", {104, 16, 129, 21});
+        HostLabel->FocusControl = Host;
+        Ok = new TButton(this, "Ok", "&OK", {184, 168, 75, 25});
+        Cancel = new TButton(this, "Cancel", "&Annuleren", {96, 168, 75, 25});
+        Ok->OnClick = [this](TObject *) { ++okClicks; };
+        Cancel->OnClick = [this](TObject *) { ++cancelClicks; };
+    }
+    TGroupBox *Group;
+    TLabel *HostLabel;
+    TEdit *Host;
+    TButton *Ok, *Cancel;
+    int okClicks = 0;
+    int cancelClicks = 0;
+};
+
+class Layer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Application->DestroyForms();
+        Application->Initialize();
+        Application->Title = "Proef";
+        Application->CreateForm(window);
+        window->Show();
+        ui::WaitActive(window->Widget());
+    }
+    Window *window = nullptr;
+};
+
+TEST_F(Layer, TheErrorBoxCarriesTheTitleAndEndsTheMessageWithAFullStop)
+{
+    const struct {
+        const char *message;
+        const char *shown;
+    } cases[] = {
+        {"'5x' is not a valid integer value", "'5x' is not a valid integer value."},
+        {"I/O error 5", "I/O error 5."},
+        {"Klaar.", "Klaar."},
+        {"Waarom?", "Waarom?."},       // '?' sorts after '.' in the code page
+        {"Let op!", "Let op!"},        // '!' sorts before '.'
+        {"caf\xE9", "caf\xE9."},
+    };
+    for (const auto &c : cases) {
+        ui::BoxWatcher boxes;
+        window->Ok->OnClick = [&](TObject *) { throw EConvertError(c.message); };
+        ui::Click(window->Ok);
+        ASSERT_EQ(boxes.Boxes().size(), 1u) << c.message;
+        EXPECT_EQ(boxes.Boxes()[0].Caption, "Proef");
+        EXPECT_TRUE(boxes.Boxes()[0].ErrorIcon);
+        EXPECT_EQ(boxes.Boxes()[0].Text, c.shown);
+    }
+    // The loop goes on: the next event is handled as usual.
+    window->Ok->OnClick = [this](TObject *) { ++window->okClicks; };
+    ui::Click(window->Ok);
+    EXPECT_EQ(window->okClicks, 1);
+}
+
+TEST_F(Layer, ALetterSharedByALabelAndAButtonGoesToTheLabel)
+{
+    ui::Alt('O');
+    EXPECT_EQ(ui::FocusName(), "Host");
+    EXPECT_EQ(window->okClicks, 0);
+    ui::Alt('A');
+    EXPECT_EQ(window->cancelClicks, 1);
+    EXPECT_EQ(ui::FocusName(), "Host"); // pressing by its key does not move the focus
+}
+
+TEST_F(Layer, APlainLetterActsWhileAButtonHasTheFocus)
+{
+    window->Cancel->SetFocus();
+    ui::Key(Qt::Key_O);
+    EXPECT_EQ(ui::FocusName(), "Host");
+    ui::Type("a"); // in an edit box a letter is just typed
+    EXPECT_EQ(window->Host->Text(), "a");
+    EXPECT_EQ(window->cancelClicks, 0);
+}
+
+TEST_F(Layer, EnterPressesTheFocusedButtonOrTheDefaultOne)
+{
+    window->Ok->SetFocus();
+    ui::Key(Qt::Key_Return);
+    EXPECT_EQ(window->okClicks, 1);
+    window->Host->SetFocus();
+    ui::Key(Qt::Key_Return);
+    EXPECT_EQ(window->okClicks, 1); // no default button
+    window->Ok->Default = true;
+    ui::Key(Qt::Key_Return);
+    EXPECT_EQ(window->okClicks, 2);
+}
+
+TEST_F(Layer, ACentredWindowIsPlacedAtItsFirstShowingOnly)
+{
+    window->Hide();
+    Window *second = nullptr;
+    Application->CreateForm(second);
+    second->SetPosition(poMainFormCenter);
+    window->Show();
+    window->Widget()->move(100, 60);
+    second->Show();
+    EXPECT_EQ(second->Left(), std::max(0, 100 + (window->Width() - second->Width()) / 2));
+    EXPECT_EQ(second->Top(), std::max(0, 60 + (window->Height() - second->Height()) / 2));
+    second->Widget()->move(7, 9);
+    second->Hide();
+    window->Widget()->move(300, 200);
+    second->Show();
+    EXPECT_EQ(second->Widget()->pos(), QPoint(7, 9));
+}
+
+TEST_F(Layer, OuterSizeCountsTheFrameAndAWindowSmallerThanItsControlsScrolls)
+{
+    EXPECT_EQ(window->Width(), 280);
+    EXPECT_EQ(window->Height(), 234);
+    auto *scroll = window->Widget()->findChild<QScrollArea *>();
+    window->Widget()->resize(120, 100);
+    QApplication::processEvents();
+    EXPECT_TRUE(scroll->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+    EXPECT_EQ(window->Ok->Widget()->geometry(), QRect(184, 168, 75, 25));
+}
+
+} // namespace
