@@ -77,8 +77,8 @@ class BareLoop {
 public:
     BareLoop()
     {
-        conn_ = ConnectWordServer("localhost", "root", "");
-        if (!conn_)
+        conn_ = mysql_init(nullptr);
+        if (!ConnectWordServer(conn_, "localhost", "root", ""))
             Fail("cannot connect as root");
         MakeWordTable(conn_, "tlbench_bare");
     }
@@ -207,8 +207,8 @@ int main(int argc, char **argv)
     int programOnly = 1;
     TApplication application(programOnly, argv);
 
-    MYSQL *root = ConnectWordServer("localhost", "root", "");
-    if (!root)
+    MYSQL *root = mysql_init(nullptr);
+    if (!ConnectWordServer(root, "localhost", "root", ""))
         Fail("cannot connect as root");
     if (mysql_select_db(root, "tl") == 0)
         Fail("the server already holds the database tl; use a scratch server");

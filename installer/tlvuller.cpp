@@ -109,8 +109,8 @@ void TForm1::ConnectServer()
 {
     if (DbHost.empty())
         InitParameters(this);
-    Conn = ConnectWordServer(DbHost, DbUser, DbPassword);
-    if (!Conn) {
+    Conn = mysql_init(nullptr);
+    if (!ConnectWordServer(Conn, DbHost, DbUser, DbPassword)) {
         ShowMessage("Kan de mySQL server niet vinden!");
         return;
     }
