@@ -214,9 +214,10 @@ int main(int argc, char **argv)
         Fail("the server already holds the database tl; use a scratch server");
     mysql_close(root);
 
-    char folder[] = "/tmp/bench_load-XXXXXX";
+    static char folder[] = "/tmp/bench_load-XXXXXX";
     if (!mkdtemp(folder))
         Fail("cannot make a temporary folder");
+    std::atexit([] { std::filesystem::remove_all(folder); });
     const std::string makeList = std::string(TAVLO_SOURCE_DIR) + "/scripts/make-wordlist " + folder + " >&2";
     if (system(makeList.c_str()) != 0)
         Fail("scripts/make-wordlist failed");
@@ -268,6 +269,5 @@ int main(int argc, char **argv)
     const double ratio = bareSeconds / loaderSeconds;
     printf("(b) / (a): %.1f %%  (required: at least 80 %%)\n", 100 * ratio);
     printf("(c) / (a): %.1f times as fast\n", bareSeconds / bulk.seconds);
-    std::filesystem::remove_all(folder);
     return ratio >= 0.8 ? 0 : 1;
 }
