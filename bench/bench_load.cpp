@@ -125,6 +125,8 @@ public:
         Application->Initialize();
         Application->CreateForm(Form1);
         Form1->Show();
+        // Drawn once, as the user sees it before pressing the button.
+        QApplication::processEvents();
         Form1->userET->SetText("root");
         Form1->ConnectServer();
         Form1->SelectDatabase();
