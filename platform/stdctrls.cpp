@@ -213,11 +213,13 @@ void TEdit::SetText(const std::string &text)
 
 void TEdit::RepaintNowAndThen()
 {
-    // At most ten times a second, so a handler that counts in the box stays fast.
+    // At most ten times a second, so a handler that counts in the box stays fast. The first
+    // time the whole window, which a long handler may have changed without it being drawn.
     const auto now = std::chrono::steady_clock::now();
     if (now - lastRepaint_ >= std::chrono::milliseconds(100)) {
+        const bool first = lastRepaint_ == std::chrono::steady_clock::time_point{};
         lastRepaint_ = now;
-        edit_->repaint();
+        (first ? edit_->window() : edit_)->repaint();
     }
 }
 
