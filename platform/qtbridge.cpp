@@ -54,6 +54,10 @@ QFont FontToQt(const TFont &font)
         family = QStringLiteral("Liberation Mono");
     QFont qfont(family);
     qfont.setPixelSize(font.Height < 0 ? -font.Height : font.Height);
+    // MS Sans Serif runs about 4 % narrower than Liberation Sans: so the designed captions
+    // and the installer's introduction fit their designed widths.
+    if (font.Name == "MS Sans Serif")
+        qfont.setStretch(96);
     qfont.setBold(font.Bold);
     qfont.setFixedPitch(font.FixedPitch);
     return qfont;

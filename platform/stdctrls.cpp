@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+#include <QTextDocument>
 #include <QValidator>
 
 namespace {
@@ -281,6 +282,8 @@ TMemo::TMemo(TWinControl *parent, std::string name, const std::vector<std::strin
     for (const std::string &line : lines)
         text << ToQt(line);
     memo_->setPlainText(text.join(QLatin1Char('\n')));
+    // The narrow margins of the designed edit control, so the designed lines fit.
+    memo_->document()->setDocumentMargin(1);
     memo_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

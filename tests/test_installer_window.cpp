@@ -5,7 +5,13 @@
 #include "testdb.h"
 #include "ui.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QProcess>
 #include <QTest>
 
@@ -48,6 +54,20 @@ TEST_F(InstallerWindow, OpensOnTheParameterPage)
         EXPECT_EQ(counter->Text(), " ") << counter->Name();
     EXPECT_TRUE(Form1->Button1->Enabled());
     EXPECT_EQ(ui::FocusName(), "Memo1");
+}
+
+TEST_F(InstallerWindow, TheIntroductionShowsWholeInItsDesignedPlace)
+{
+    // Every designed line fits the memo's width, so none wraps and all six stay in sight.
+    auto *memo = qobject_cast<QPlainTextEdit *>(Form1->Memo1->Widget());
+    QApplication::processEvents();
+    QTextBlock block = memo->document()->firstBlock();
+    for (int line = 1; line <= 6; ++line, block = block.next()) {
+        ASSERT_TRUE(block.isValid());
+        EXPECT_EQ(block.layout()->lineCount(), 1) << "line " << line;
+    }
+    const QRectF last = memo->document()->documentLayout()->blockBoundingRect(memo->document()->lastBlock());
+    EXPECT_LE(last.bottom(), memo->viewport()->height());
 }
 
 TEST_F(InstallerWindow, TabRunsThroughTheParameterPage)
