@@ -6,7 +6,9 @@
 #include "ui.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QDir>
+#include <QMenu>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -124,6 +126,16 @@ TEST_F(MainWindow, AccessKeysReachTheShownControlsOnly)
     ui::Alt('U');
     ui::Alt('A'); // the input group is hidden now
     EXPECT_NE(ui::FocusName(), "AantalLetters");
+}
+
+TEST_F(MainWindow, AltWithAMenuLetterOpensTheMenuAlsoFromALetterBox)
+{
+    HoofdVenster->Letter[0]->SetFocus();
+    ui::Alt('B');
+    QMenu *menu = HoofdVenster->Bestand1->Action()->menu();
+    EXPECT_TRUE(menu->isVisible());
+    menu->close();
+    EXPECT_EQ(HoofdVenster->Letter[0]->Text(), "");
 }
 
 TEST_F(MainWindow, MenusDrawNoSeparatorFirstLastOrTwice)
