@@ -215,12 +215,18 @@ void TEdit::SetText(const std::string &text)
 void TEdit::RepaintNowAndThen()
 {
     // At most ten times a second, so a handler that counts in the box stays fast. The first
-    // time the whole window, which a long handler may have changed without it being drawn.
+    // time the whole window, which the handler may have changed without it being drawn: the
+    // layout work Qt has queued for those changes goes first (no input is taken).
     const auto now = std::chrono::steady_clock::now();
-    if (now - lastRepaint_ >= std::chrono::milliseconds(100)) {
-        const bool first = lastRepaint_ == std::chrono::steady_clock::time_point{};
-        lastRepaint_ = now;
-        (first ? edit_->window() : edit_)->repaint();
+    if (now - lastRepaint_ < std::chrono::milliseconds(100))
+        return;
+    const bool first = lastRepaint_ == std::chrono::steady_clock::time_point{};
+    lastRepaint_ = now;
+    if (first) {
+        QCoreApplication::sendPostedEvents();
+        edit_->window()->repaint();
+    } else {
+        edit_->repaint();
     }
 }
 
