@@ -32,8 +32,11 @@ inline bool ConnectWordServer(MYSQL *conn, const std::string &host, const std::s
     if (!conn)
         return false;
     mysql_options(conn, MYSQL_SET_CHARSET_NAME, "latin1");
-    return mysql_real_connect(conn, host.c_str(), user.c_str(), password.c_str(), nullptr, 0, nullptr, 0)
-           && mysql_query(conn, "SET SESSION sql_mode=''") == 0;
+    if (!mysql_real_connect(conn, host.c_str(), user.c_str(), password.c_str(), nullptr, 0, nullptr, 0))
+        return false;
+    // Only the connect tells success; a server that keeps its own mode converts strictly.
+    mysql_query(conn, "SET SESSION sql_mode=''");
+    return true;
 }
 
 // A text value escaped for the connection, to be placed between single quotes.

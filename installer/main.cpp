@@ -1,5 +1,6 @@
 // The installer's main block. It sets no title, so the message boxes carry the program
 // file's name.
+#include "assets.h"
 #include "forms.h"
 #include "tlvuller.h"
 
@@ -8,6 +9,7 @@ namespace {
 int ProgramMain()
 {
     Application->Initialize();
+    Application->SetIcon(ProgramIconBitmap());
     Application->CreateForm(Form1);
     Application->Run();
     return 0;

@@ -12,6 +12,13 @@
 
 namespace {
 
+// Tabs change by a click or from the keyboard, not by the mouse wheel.
+class NoWheel : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::Wheel; }
+};
+
 // Up and Down in the associated box act as the arrows.
 class ArrowKeyFilter : public QObject {
 public:
@@ -59,6 +66,7 @@ TTabControl::TTabControl(TWinControl *parent, std::string name, const TRect &bou
     tabBar_->setDrawBase(false);
     tabBar_->setExpanding(false);
     tabBar_->setFocusPolicy(Qt::StrongFocus);
+    tabBar_->installEventFilter(new NoWheel(tabBar_));
     tabBar_->setObjectName(QString::fromStdString(Name()) + QStringLiteral("Tabs"));
     BindControl(tabBar_, this);
     const int tabHeight = tabBar_->sizeHint().height();

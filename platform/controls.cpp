@@ -17,6 +17,8 @@ void DispatchEvent(const std::function<void()> &handler)
         Application->HandleException(e);
     } catch (const std::exception &e) {
         Application->HandleException(Exception(e.what()));
+    } catch (...) {
+        Application->HandleException(Exception("Unknown error"));
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -71,7 +72,11 @@ bool CreateKey(const std::string &path, const std::string &hivePath, MachineKey 
 
 bool GetKey(bool createMissing, MachineKey &key)
 {
-    const std::string hivePath = RegistryHivePath();
+    // Beside the hive itself, however it is reached, as writes replace the hive there.
+    std::error_code error;
+    std::string hivePath = std::filesystem::weakly_canonical(RegistryHivePath(), error).string();
+    if (error)
+        hivePath = RegistryHivePath();
     const std::string path = hivePath + ".key";
     return ReadKey(path, key) || (createMissing && CreateKey(path, hivePath, key));
 }

@@ -102,7 +102,8 @@ protected:
     void closeEvent(QCloseEvent *event) override
     {
         event->ignore();
-        if (owner)
+        // A disabled window takes no input, its close box included.
+        if (owner && owner->Enabled())
             DispatchEvent([this] { owner->CloseRequested(); });
     }
 };
@@ -255,7 +256,14 @@ void TForm::SetVisible(bool visible)
 
 void TForm::SetEnabled(bool enabled)
 {
+    // Qt forgets a disabled window's focus; the window takes it up again where it was.
+    if (!enabled && Enabled())
+        focusWhileDisabled_ = dynamic_cast<TWinControl *>(ControlOf(window_->focusWidget()));
     TControl::SetEnabled(enabled);
+    if (enabled && focusWhileDisabled_ && focusWhileDisabled_->CanFocus())
+        focusWhileDisabled_->FocusWidget()->setFocus(Qt::ActiveWindowFocusReason);
+    if (enabled)
+        focusWhileDisabled_ = nullptr;
 }
 
 void TForm::ApplyTabOrder()

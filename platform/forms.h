@@ -94,6 +94,7 @@ private:
     bool shown_ = false;
     TModalResult modalResult_ = mrNone;
     QEventLoop *modalLoop_ = nullptr;
+    TWinControl *focusWhileDisabled_ = nullptr;
 };
 
 constexpr int HELP_FINDER = 11;

@@ -294,6 +294,7 @@ TMemo::TMemo(TWinControl *parent, std::string name, const std::vector<std::strin
     memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     memo_->setTabChangesFocus(true);
+    memo_->installEventFilter(new AltKeyFilter(memo_));
     memo_->setFocusPolicy(Qt::StrongFocus);
 }
 

@@ -314,6 +314,21 @@ TEST_F(RegistryTest, WriteReplacesTheFileWholeAndKeepsItsPermissions)
     EXPECT_EQ(names, (std::set<std::string>{"registry.reg", "registry.reg.lock"}));
 }
 
+TEST_F(RegistryTest, AWriteByAnotherUserKeepsTheHiveWithItsOwner)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can write a hive that another user owns";
+    WriteHive(kReadingHive);
+    ASSERT_EQ(chown(hive.c_str(), 65534, 65534), 0);
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kConfigKey, false));
+    reg.WriteString("Configuratie", "3");
+    struct stat after;
+    ASSERT_EQ(stat(hive.c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, 65534u);
+    EXPECT_EQ(after.st_gid, 65534u);
+}
+
 TEST_F(RegistryTest, AHiveReachedThroughALinkStaysALink)
 {
     const auto real = dir.Path() / "real.reg";

@@ -3,12 +3,15 @@
 #include "finder.h"
 #include "foto.h"
 #include "info.h"
+#include "tlopties.h"
 #include "ui.h"
 
 #include <QApplication>
 #include <QAction>
 #include <QDir>
 #include <QMenu>
+#include <QScreen>
+#include <QWheelEvent>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -147,6 +150,48 @@ TEST_F(MainWindow, MenusDrawNoSeparatorFirstLastOrTwice)
     EXPECT_EQ(ui::OpenMenu(HoofdVenster->Bestand1), (std::vector<std::string>{"&Afsluiten"}));
 }
 
+TEST_F(MainWindow, HasItsDesignedSizeCentredOnTheDesktop)
+{
+    const QRect desktop = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(HoofdVenster->Width(), 383);
+    EXPECT_EQ(HoofdVenster->Height(), 271);
+    EXPECT_EQ(HoofdVenster->Left(), (desktop.width() - 383) / 2);
+    EXPECT_EQ(HoofdVenster->Top(), (desktop.height() - 271) / 2);
+}
+
+TEST_F(MainWindow, TheMouseWheelDoesNotChangeTheTab)
+{
+    QTabBar *bar = HoofdVenster->HoofdTab->TabBar();
+    const QPointF at = bar->tabRect(0).center();
+    QWheelEvent wheel(at, bar->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(bar, &wheel);
+    EXPECT_EQ(HoofdVenster->HoofdTab->TabIndex(), 0);
+    EXPECT_TRUE(InputShown());
+}
+
+TEST_F(MainWindow, WhileDisabledItsCloseBoxDoesNothing)
+{
+    HoofdVenster->SetEnabled(false);
+    HoofdVenster->Widget()->close();
+    EXPECT_FALSE(Application->Terminated());
+    HoofdVenster->SetEnabled(true);
+    HoofdVenster->Widget()->close();
+    EXPECT_TRUE(Application->Terminated());
+}
+
+TEST_F(MainWindow, TheFocusComesBackWhereItWasAfterTheOptionsWindow)
+{
+    ui::Alt('2');
+    ASSERT_EQ(ui::FocusName(), "Letter2");
+    ui::BoxWatcher boxes; // without configurations the window opens after a conversion error
+    HoofdVenster->Opties1->Action()->trigger();
+    ui::WaitActive(optiesForm->Widget());
+    ui::Click(optiesForm->annulerenButton);
+    ui::WaitActive(HoofdVenster->Widget());
+    EXPECT_EQ(ui::FocusName(), "Letter2");
+}
+
 TEST_F(MainWindow, ResizingMovesNoControl)
 {
     const TRect before = HoofdVenster->ZoekKnop->BoundsRect();
@@ -217,8 +262,10 @@ TEST_F(MainWindow, TheAboutBoxClosesWithOkEnterOrItsCloseBoxButNotEscape)
 TEST_F(MainWindow, TheAboutBoxBlocksTheMainWindowAndReopensWhereItWasLeft)
 {
     bool mainBlocked = false;
+    QPoint firstAt;
     QTimer::singleShot(50, [&] {
         mainBlocked = QApplication::activeModalWidget() == AboutBox->Widget();
+        firstAt = QPoint(AboutBox->Left(), AboutBox->Top());
         AboutBox->Widget()->move(20, 30);
         ui::Click(AboutBox->OKButton);
     });
@@ -231,6 +278,8 @@ TEST_F(MainWindow, TheAboutBoxBlocksTheMainWindowAndReopensWhereItWasLeft)
     });
     HoofdVenster->Info1->Action()->trigger();
     EXPECT_EQ(reopenedAt, QPoint(20, 30));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(firstAt, QPoint((screen.width() - AboutBox->Width()) / 2, (screen.height() - AboutBox->Height()) / 2));
     EXPECT_EQ(AboutBox->Caption(), "Info Tavlo");
     EXPECT_EQ(AboutBox->Version->Caption(), "Versie 1.0");
 }
