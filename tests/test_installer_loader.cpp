@@ -14,7 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <exception>
 #include <filesystem>
+#include <system_error>
 #include <thread>
 
 #include <sys/resource.h>
@@ -163,6 +167,98 @@ TEST_F(InstallerRun, AUserWhoMayNotCreateTheDatabaseGetsOneMessage)
     db->Execute("DROP USER lezer@localhost");
 }
 
+// Takes the private server's socket out of its place while it lives. The client library
+// reads MYSQL_UNIX_PORT once, at its first use, so the path it holds then leads nowhere.
+class SocketAway {
+public:
+    SocketAway() : socket_(std::getenv("MYSQL_UNIX_PORT")), away_(socket_ + ".away")
+    {
+        std::filesystem::rename(socket_, away_);
+    }
+    ~SocketAway()
+    {
+        std::error_code error;
+        std::filesystem::rename(away_, socket_, error);
+        EXPECT_FALSE(error) << "the server's socket stays at " << away_ << ": " << error.message();
+    }
+
+private:
+    std::string socket_;
+    std::string away_;
+};
+
+TEST_F(InstallerRun, AServerThatCannotBeReachedStopsTheRunWithOneMessage)
+{
+    WriteList(Line("aap") + "\n");
+    {
+        const SocketAway noServer;
+        EXPECT_EQ(Run(), (Texts{"Kan de mySQL server niet vinden!"}));
+    }
+    EXPECT_FALSE(Form1->connectOk->Visible());
+    EXPECT_FALSE(Form1->databaseOk->Visible());
+    EXPECT_EQ(Counters(), kBlank);
+    EXPECT_EQ(db->Query("SHOW DATABASES LIKE 'tl'"), testdb::Rows{});
+    EXPECT_FALSE(Form1->Button1->Enabled());
+    EXPECT_FALSE(Application->Terminated());
+    // The stopped run leaves only the way out.
+    Form1->Widget()->close();
+    EXPECT_TRUE(Application->Terminated());
+}
+
+TEST_F(InstallerRun, AnEmptiedHostBoxReachesTheLocalServer)
+{
+    WriteList(Line("aap") + "\n");
+    Form1->hostET->SetFocus();
+    ui::Key(Qt::Key_A, Qt::ControlModifier);
+    ui::Key(Qt::Key_Delete);
+    ASSERT_EQ(Form1->hostET->Text(), "");
+    EXPECT_EQ(Run(), kDone);
+    EXPECT_EQ(DbHost, "");
+    EXPECT_EQ(Words(), (Texts{"aap"}));
+}
+
+TEST_F(InstallerRun, TextInTheMemoOrACounterBoxChangesNothing)
+{
+    WriteList(Line("aap") + "\n" + Line("noot") + "\n");
+    ASSERT_EQ(ui::FocusName(), "Memo1");
+    ui::Key(Qt::Key_A, Qt::ControlModifier);
+    ui::Type("nergens beheerder geheim");
+    ASSERT_EQ(Form1->Memo1->Lines(), (Texts{"nergens beheerder geheim"}));
+    // The counter boxes are hidden until the run, so their text is put there directly.
+    for (TEdit *counter : {Form1->gelezenET, Form1->nieuwET, Form1->aanwezigET})
+        counter->SetText("7");
+    EXPECT_EQ(Run(), kDone);
+    EXPECT_EQ(DbHost, "localhost");
+    EXPECT_EQ(DbUser, "root");
+    EXPECT_EQ(Counters(), (Texts{"2", "2", "0"}));
+    EXPECT_EQ(Words(), (Texts{"aap", "noot"}));
+}
+
+// A server that makes every new table a CSV table, which can hold no key, while it lives.
+class CsvTablesOnly {
+public:
+    explicit CsvTablesOnly(testdb::Connection &db) : db_(db) { db_.Execute("SET GLOBAL enforce_storage_engine = CSV"); }
+    ~CsvTablesOnly() { db_.Execute("SET GLOBAL enforce_storage_engine = NULL"); }
+
+private:
+    testdb::Connection &db_;
+};
+
+TEST_F(InstallerRun, ATableThatCannotBeCreatedLeavesTheEmptyDatabase)
+{
+    WriteList(Line("aap") + "\n");
+    {
+        const CsvTablesOnly csv(*db);
+        EXPECT_EQ(Run(), (Texts{"Kan de nieuwe database niet aanmaken!"}));
+    }
+    EXPECT_TRUE(Form1->connectOk->Visible());
+    EXPECT_FALSE(Form1->databaseOk->Visible());
+    EXPECT_EQ(Counters(), kBlank);
+    EXPECT_FALSE(Application->Terminated());
+    EXPECT_EQ(db->Query("SHOW DATABASES LIKE 'tl'"), (testdb::Rows{{"tl"}}));
+    EXPECT_EQ(db->Query("SHOW TABLES FROM tl"), testdb::Rows{});
+}
+
 TEST_F(InstallerRun, LinesAreReadByTheLineRules)
 {
     const std::string longWord(3000, 'l');
@@ -295,22 +391,36 @@ TEST_F(InstallerRun, ALostConnectionStopsTheLoading)
     for (int i = 0; i < kLines; ++i)
         list += Line("w" + std::to_string(100000 + i)) + "\n";
     WriteList(list);
-    // The server ends the installer's connection once part of the list is in.
+    // The server ends the installer's connection once part of the list is in. The killer
+    // gives up when the run ends first or after 20 seconds; its errors are reported here,
+    // as an exception leaving a thread would end the whole program.
     std::atomic<bool> killed = false;
+    std::string killerError; // read only after the join
     const std::string ours = std::to_string(mysql_thread_id(db->Handle()));
-    std::thread killer([&killed, ours] {
-        testdb::Connection admin;
-        while (std::stoi(admin.Query("SELECT count(*) FROM tl.tlbank")[0][0]) < 1000)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        const auto ids = admin.Query("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = 'tl' AND ID <> " + ours);
-        if (ids.size() == 1) {
-            admin.Execute("KILL " + ids[0][0]);
-            killed = true;
+    std::jthread killer([&killed, &killerError, ours](std::stop_token runEnded) {
+        try {
+            testdb::Connection admin;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (std::stoi(admin.Query("SELECT count(*) FROM tl.tlbank")[0][0]) < 1000) {
+                if (runEnded.stop_requested() || std::chrono::steady_clock::now() > deadline)
+                    return;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            const auto ids =
+                admin.Query("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = 'tl' AND ID <> " + ours);
+            if (ids.size() == 1) {
+                admin.Execute("KILL " + ids[0][0]);
+                killed = true;
+            }
+        } catch (const std::exception &e) {
+            killerError = e.what();
         }
     });
     const Texts boxes = Run();
+    killer.request_stop();
     killer.join();
-    ASSERT_TRUE(killed);
+    ASSERT_EQ(killerError, "");
+    ASSERT_TRUE(killed) << "the connection was not ended while the list loaded";
     EXPECT_EQ(boxes, (Texts{"Kan de mySQL server niet vinden!"}));
     EXPECT_FALSE(WordListLoaded);
     EXPECT_FALSE(Application->Terminated());

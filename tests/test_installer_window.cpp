@@ -1,5 +1,6 @@
-// The installer's window: its start, keys and the one attempt per start, and one run of
-// the real program in an X window.
+// The installer's window: its start, keys and the one attempt per start, and runs of the
+// real program in an X window.
+#include "desktop.h"
 #include "installer.h"
 #include "tempdir.h"
 #include "testdb.h"
@@ -7,6 +8,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -18,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <utility>
 
 namespace {
 
@@ -97,6 +101,18 @@ TEST_F(InstallerWindow, ThePasswordShowsStars)
     EXPECT_EQ(Form1->passwdET->LineEdit()->displayText(), "******");
 }
 
+TEST_F(InstallerWindow, AltWithALetterTypesNothingIntoTheMemo)
+{
+    // H, U and P are the parameter labels' letters, which name no box; X is no control's.
+    // Fails until the memo filters Alt keys as the edit boxes do (being added to stdctrls).
+    const std::vector<std::string> introduction = Form1->Memo1->Lines();
+    for (char letter : {'H', 'U', 'P', 'X'}) {
+        Form1->Memo1->SetFocus();
+        ui::Alt(letter);
+        EXPECT_EQ(Form1->Memo1->Lines(), introduction) << "Alt+" << letter;
+    }
+}
+
 TEST_F(InstallerWindow, AnnulerenAndTheCloseBoxEndTheInstaller)
 {
     ui::Alt('A');
@@ -158,36 +174,74 @@ std::string FocusWindow(const QString &name)
     return window;
 }
 
-TEST(InstallerProgram, LoadsTheFolderGivenAsArgumentInARealXWindow)
+// Runs the real installer in an X window to its end as the user does: types user root,
+// presses "&Volgende" and closes the closing message, which bears the program file's name.
+void InstallAsRoot(const QString &program, const QStringList &arguments, const QString &workingDirectory = {})
 {
-    SKIP_WITHOUT_TEST_SERVER();
-    const char *display = std::getenv("DISPLAY");
-    if (!display || !*display || std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "needs an X display (DISPLAY) and xdotool";
-    testdb::Connection db;
-    db.Execute("DROP DATABASE IF EXISTS tl");
-    TempDir words;
-    WriteFileBytes(words.Path() / "tlbank.txt", "aap\t3\t\t\t\t0\t0\nnoot\t4\t\t\t\t0\t0\n");
-
     QProcess installer;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "xcb");
     installer.setProcessEnvironment(environment);
-    installer.start(QString(std::getenv("TAVLO_BINARY_DIR")) + "/installer/tlvuller",
-                    {QString::fromStdString(words.Path().string())});
+    installer.setWorkingDirectory(workingDirectory);
+    installer.start(program, arguments);
     ASSERT_TRUE(installer.waitForStarted());
 
     ASSERT_NE(FocusWindow("^Tavlo database installer$"), "");
     Output("xdotool", {"key", "--delay", "50", "Tab", "Tab"});
     Output("xdotool", {"type", "--delay", "50", "root"});
     Output("xdotool", {"key", "alt+v"});
-    ASSERT_NE(FocusWindow("^tlvuller$"), "") << "no closing message";
+    ASSERT_NE(FocusWindow("^" + QFileInfo(program).fileName() + "$"), "") << "no closing message";
     Output("xdotool", {"key", "Return"});
 
     ASSERT_TRUE(installer.waitForFinished(20000));
     EXPECT_EQ(installer.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(installer.exitCode(), 0);
+}
+
+QString BuiltInstaller()
+{
+    return QString(std::getenv("TAVLO_BINARY_DIR")) + "/installer/tlvuller";
+}
+
+QString QtPath(const std::filesystem::path &path)
+{
+    return QString::fromStdString(path.string());
+}
+
+TEST(InstallerProgram, LoadsTheFolderGivenAsArgumentInARealXWindow)
+{
+    SKIP_WITHOUT_TEST_SERVER();
+    if (!desktop::Available())
+        GTEST_SKIP() << "needs an X display (DISPLAY) and xdotool";
+    testdb::Connection db;
+    db.Execute("DROP DATABASE IF EXISTS tl");
+    TempDir words;
+    WriteFileBytes(words.Path() / "tlbank.txt", "aap\t3\t\t\t\t0\t0\nnoot\t4\t\t\t\t0\t0\n");
+
+    ASSERT_NO_FATAL_FAILURE(InstallAsRoot(BuiltInstaller(), {QtPath(words.Path())}));
     EXPECT_EQ(db.Query("SELECT woord FROM tl.tlbank ORDER BY woord"), (testdb::Rows{{"aap"}, {"noot"}}));
+    db.Execute("DROP DATABASE tl");
+}
+
+TEST(InstallerProgram, WithoutAnArgumentReadsTheListBesideItselfOnlyAsTlvuller)
+{
+    SKIP_WITHOUT_TEST_SERVER();
+    if (!desktop::Available())
+        GTEST_SKIP() << "needs an X display (DISPLAY) and xdotool";
+    testdb::Connection db;
+    TempDir programs;
+    TempDir workingDirectory;
+    WriteFileBytes(programs.Path() / "tlbank.txt", "naast\t5\t\t\t\t0\t0\n");
+    WriteFileBytes(workingDirectory.Path() / "tlbank.txt", "hier\t4\t\t\t\t0\t0\n");
+    const std::pair<const char *, const char *> cases[] = {{"tlvuller", "naast"}, {"tlvuller2", "hier"}};
+    for (const auto &[name, word] : cases) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path copy = programs.Path() / name;
+        std::filesystem::copy_file(BuiltInstaller().toStdString(), copy);
+        db.Execute("DROP DATABASE IF EXISTS tl");
+        ASSERT_NO_FATAL_FAILURE(InstallAsRoot(QtPath(copy), {}, QtPath(workingDirectory.Path())));
+        EXPECT_EQ(db.Query("SELECT woord FROM tl.tlbank"), (testdb::Rows{{word}}));
+    }
     db.Execute("DROP DATABASE tl");
 }
 
