@@ -104,7 +104,6 @@ TEST_F(InstallerWindow, ThePasswordShowsStars)
 TEST_F(InstallerWindow, AltWithALetterTypesNothingIntoTheMemo)
 {
     // H, U and P are the parameter labels' letters, which name no box; X is no control's.
-    // Fails until the memo filters Alt keys as the edit boxes do (being added to stdctrls).
     const std::vector<std::string> introduction = Form1->Memo1->Lines();
     for (char letter : {'H', 'U', 'P', 'X'}) {
         Form1->Memo1->SetFocus();
