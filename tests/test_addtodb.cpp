@@ -18,6 +18,7 @@
 
 #include <iostream>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -203,6 +204,32 @@ TEST_F(AddWordWindow, LeavingEnablesTheMainWindowAndKeepsTheTexts)
         EXPECT_EQ(Word(), "kat") << how;
         EXPECT_EQ(Length(), "3") << how;
         add2db->AfsluitenBtClick(nullptr);
+    }
+}
+
+TEST_F(AddWordWindow, ReopeningGivesTheFocusBackToTheControlThatHadItWhenLeft)
+{
+    // Tabs from the word box; a click on "&Afsluiten" takes the focus with it, its access key
+    // and the close box leave it where it is.
+    const std::vector<std::tuple<int, std::function<void()>, const char *>> cases = {
+        {1, [] { ui::Alt('A'); }, "addLengteEb"},
+        {2, [] { add2db->Widget()->close(); }, "VoegToeBt"},
+        {0, [] { ui::Click(add2db->AfsluitenBt); }, "AfsluitenBt"},
+    };
+    Open();
+    ui::Type("kat");
+    for (const auto &[tabs, leave, focused] : cases) {
+        add2db->addWoordEb->SetFocus();
+        for (int i = 0; i < tabs; ++i)
+            ui::Key(Qt::Key_Tab);
+        leave();
+        ASSERT_FALSE(add2db->Visible()) << focused;
+        // As the window manager does when a window goes, the main window has the keyboard.
+        ui::WaitActive(HoofdVenster->Widget());
+        Open();
+        EXPECT_EQ(ui::FocusName(), focused);
+        EXPECT_EQ(Word(), "kat") << focused;
+        EXPECT_EQ(Length(), "3") << focused;
     }
 }
 

@@ -101,6 +101,31 @@ TEST_F(Search, TypedLettersAreRaisedAndTheAccessKeySearches)
     EXPECT_TRUE(OutputShown());
 }
 
+TEST_F(Search, OneClickOnTheInputTabBringsThePatternBackAsItWas)
+{
+    ui::Alt('A');
+    ui::Key(Qt::Key_A, Qt::ControlModifier);
+    ui::Type("3");
+    ui::Alt('1');
+    ui::Type("p");
+    ui::Alt('3');
+    ui::Type("n");
+    ClickSearch();
+    ASSERT_TRUE(OutputShown());
+    ASSERT_EQ(Listed(), (Words{"PAN", "PEN", "PIN"}));
+
+    BackToInput();
+    EXPECT_EQ(HoofdVenster->HoofdTab->TabIndex(), 0);
+    EXPECT_TRUE(HoofdVenster->GroupBox1->Visible());
+    EXPECT_FALSE(HoofdVenster->GroupBox2->Visible());
+    EXPECT_EQ(HoofdVenster->AantalLetters->Text(), "3");
+    EXPECT_EQ(LetterCount, 3);
+    Words letters;
+    for (TEdit *box : HoofdVenster->Letter)
+        letters.push_back(box->Visible() ? box->Text() : "-");
+    EXPECT_EQ(letters, (Words{"P", "", "N", "-", "-", "-", "-", "-", "-", "-"}));
+}
+
 TEST_F(Search, LettersLeftInBoxesHiddenByALowerCountPlayNoPart)
 {
     Enter("7", "PANNENX");

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <tuple>
 
 namespace {
 
@@ -187,6 +188,26 @@ TEST_F(OptionsWindow, IsDesignedHiddenWithNoBorderIconsAndTheTabOrderOfItsTable)
     ui::Alt('A');
     Open();
     EXPECT_EQ(ui::FocusName(), "hostEditBox");
+}
+
+TEST_F(OptionsWindow, ALaterOpeningGivesTheFocusBackToTheControlThatHadItWhenLeft)
+{
+    // A click takes the focus to its button; the access key of "&Annuleren" leaves it where it is.
+    const std::vector<std::tuple<char, std::function<void()>, const char *>> cases = {
+        {'G', [] { ui::Alt('A'); }, "userEditBox"},
+        {'W', [] { ui::Click(optiesForm->annulerenButton); }, "annulerenButton"},
+        {'O', [] { ui::Click(optiesForm->okButton); }, "okButton"},
+    };
+    WriteHive(Hive());
+    for (const auto &[letter, leave, focused] : cases) {
+        Open();
+        ui::Alt(letter);
+        leave();
+        EXPECT_FALSE(optiesForm->Visible()) << focused;
+        Open();
+        EXPECT_EQ(ui::FocusName(), focused);
+        ui::Alt('A');
+    }
 }
 
 TEST_F(OptionsWindow, ShowsTheCurrentConfigurationWithThePasswordMasked)
@@ -644,6 +665,57 @@ TEST_F(OptionsAndConnection, SavingAfterAFailedAttemptServesTheNextWithoutTheReg
     EXPECT_TRUE(boxes.Boxes().empty());
     EXPECT_TRUE(Connected);
     EXPECT_EQ(CurrentUser(), "root@localhost");
+}
+
+TEST_F(OptionsAndConnection, SavingAnEmptyHostAfterAFailedAttemptLetsTheNextReadTheRegistry)
+{
+    WriteHive(Logins("4"));
+    {
+        ui::BoxWatcher boxes;
+        HoofdVenster->ConnectDatabase();
+        ASSERT_EQ(boxes.Texts(), std::vector<std::string>{"Kan de mySQL server niet vinden!"});
+    }
+    Open();
+    ui::Alt('O');
+    ui::Key(Qt::Key_Delete);
+    ASSERT_EQ(Boxes(), (std::vector<std::string>{"", "nobody", "wrong"}));
+    ui::Click(optiesForm->okButton);
+    EXPECT_EQ(HoofdVenster->DbHost, "");
+    // Were the held refused login tried, the attempt would fail; the hive now names root.
+    WriteHive(Logins("2"));
+    ui::BoxWatcher boxes;
+    HoofdVenster->ConnectDatabase();
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_TRUE(Connected);
+    EXPECT_EQ(CurrentUser(), "root@localhost");
+    EXPECT_EQ(HoofdVenster->DbHost, "localhost");
+}
+
+TEST_F(OptionsAndConnection, AConfigurationSavedWhileConnectedServesTheNextStart)
+{
+    testdb::Connection root;
+    root.CreateUser("opties_bewaard", "bewaard", "SELECT ON tl.*");
+    WriteHive(Logins("2"));
+    HoofdVenster->ConnectDatabase();
+    ASSERT_TRUE(Connected);
+    Open();
+    PickWithMouse(2);
+    ui::Alt('O');
+    ui::Type("localhost");
+    ui::Alt('G');
+    ui::Type("opties_bewaard");
+    ui::Alt('W');
+    ui::Type("bewaard");
+    ui::Click(optiesForm->okButton);
+    ASSERT_EQ(Value("", "Configuratie"), "3");
+    EXPECT_EQ(CurrentUser(), "root@localhost");
+
+    finder::Restart();
+    ui::BoxWatcher boxes;
+    ui::Click(HoofdVenster->ZoekKnop);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    ASSERT_TRUE(Connected);
+    EXPECT_EQ(CurrentUser(), "opties_bewaard@localhost");
 }
 
 } // namespace
