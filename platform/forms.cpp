@@ -82,8 +82,13 @@ public:
                 event->accept();
                 return true;
             }
-            return form->DialogKey(letter, true);
+            if (form->DialogKey(letter, true))
+                return true;
         }
+        // Alt with a key that would type belongs to the access keys and the menu (which
+        // takes its own before the key arrives): one that neither took types nothing.
+        if (event->type() == QEvent::KeyPress && alt && (letter || !key->text().isEmpty()))
+            return true;
         if (event->type() == QEvent::KeyPress && modifiers == Qt::NoModifier
             && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter))
             return form->PressDefaultButton();

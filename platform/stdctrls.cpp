@@ -66,20 +66,6 @@ private:
     const TNotifyEvent &onExit_;
 };
 
-// Alt with a key belongs to the access keys and the menu; one that neither took types
-// nothing into the box.
-class AltKeyFilter : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        const auto modifiers = static_cast<QKeyEvent *>(event)->modifiers();
-        return (modifiers & Qt::AltModifier) && !(modifiers & Qt::ControlModifier);
-    }
-};
-
 class FixedHeightDelegate : public QStyledItemDelegate {
 public:
     FixedHeightDelegate(QObject *parent, int height) : QStyledItemDelegate(parent), height_(height) {}
@@ -194,7 +180,6 @@ TEdit::TEdit(TWinControl *parent, std::string name, const std::string &text, con
     edit_->setText(ToQt(text));
     edit_->setFocusPolicy(Qt::StrongFocus);
     edit_->installEventFilter(new ExitWatcher(edit_, this, OnExit));
-    edit_->installEventFilter(new AltKeyFilter(edit_));
     QObject::connect(edit_, &QLineEdit::textChanged, edit_, [this] { RaiseEvent(OnChange, this); });
 }
 
@@ -294,7 +279,6 @@ TMemo::TMemo(TWinControl *parent, std::string name, const std::vector<std::strin
     memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     memo_->setTabChangesFocus(true);
-    memo_->installEventFilter(new AltKeyFilter(memo_));
     memo_->setFocusPolicy(Qt::StrongFocus);
 }
 
@@ -361,17 +345,6 @@ protected:
         if (event->reason() != Qt::PopupFocusReason && lineEdit())
             lineEdit()->selectAll();
         QComboBox::focusInEvent(event);
-    }
-    // Alt with a key that would type belongs to the access keys and the menu; Alt with an
-    // arrow still opens the list.
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        const auto modifiers = event->modifiers();
-        if ((modifiers & Qt::AltModifier) && !(modifiers & Qt::ControlModifier) && !event->text().isEmpty()) {
-            event->ignore();
-            return;
-        }
-        QComboBox::keyPressEvent(event);
     }
 };
 
