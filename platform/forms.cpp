@@ -109,7 +109,7 @@ protected:
         event->ignore();
         // A disabled window takes no input, its close box included.
         if (owner && owner->Enabled())
-            DispatchEvent([this] { owner->CloseRequested(); });
+            DispatchEvent([this] { owner->Close(); });
     }
 };
 
@@ -349,11 +349,6 @@ void TForm::Close()
         Application->Terminate();
     else
         Hide();
-}
-
-void TForm::CloseRequested()
-{
-    Close();
 }
 
 TModalResult TForm::ShowModal()

@@ -74,9 +74,7 @@ public:
     void ApplyTabOrder();
 
 private:
-    friend class FormWidget;
     void Place();
-    void CloseRequested();
     FormWidget *window_;
     QScrollArea *scroll_;
     QWidget *canvas_;

@@ -222,7 +222,6 @@ void TEdit::SetMaxLength(int maxLength)
 
 void TEdit::SetCharCase(TEditCharCase charCase)
 {
-    charCase_ = charCase;
     delete edit_->validator();
     edit_->setValidator(new AnsiValidator(edit_, charCase == ecUpperCase));
 }

@@ -59,7 +59,6 @@ public:
 
 private:
     QLineEdit *edit_;
-    TEditCharCase charCase_ = ecNormal;
     // A box set from a long handler draws its new text now and then, not only when the handler ends.
     void RepaintNowAndThen();
     std::chrono::steady_clock::time_point lastRepaint_{};

@@ -2,10 +2,11 @@
 // the window's settings and boxes, and words added to the private server's word table.
 #include "addtodb.h"
 #include "finder.h"
-#include "tempdir.h"
+#include "hive.h"
 #include "testdb.h"
 #include "ui.h"
 #include "worddb.h"
+#include "wordsearch.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -18,6 +19,7 @@
 
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <tuple>
 
 namespace {
@@ -97,12 +99,7 @@ TEST(MaintenanceMode, OnlyTheMaintenanceWordAsFirstArgumentShowsTheEntryForTheRu
 
 class AddWordWindow : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        setenv("TAVLO_REGISTRY", hive.c_str(), 1);
-        finder::Restart();
-    }
-    void TearDown() override { unsetenv("TAVLO_REGISTRY"); }
+    void SetUp() override { finder::Restart(); }
 
     // Through the menu entry, as the maintenance mode offers it.
     void Open()
@@ -113,8 +110,7 @@ protected:
     std::string Word() const { return add2db->addWoordEb->Text(); }
     std::string Length() const { return add2db->addLengteEb->Text(); }
 
-    TempDir dir;
-    const std::filesystem::path hive = dir.Path() / "hive.reg";
+    TestHive registry;
 };
 
 TEST_F(AddWordWindow, OpensHiddenUntilAskedAndDisablesTheMainWindow)
@@ -254,20 +250,19 @@ protected:
     {
         SKIP_WITHOUT_TEST_SERVER();
         AddWordWindow::SetUp();
-        db.CreateDatabase(WordDatabaseName);
-        db.Execute("USE tl");
-        db.Execute(CreateWordTableStatement);
+        connection_.emplace();
+        wordsearch::MakeWordDatabase(db(), {});
         WriteHive("\"root\"", "\"\"");
     }
     void WriteHive(const std::string &user, const std::string &password, const std::string &host = "\"localhost\"")
     {
-        WriteFileBytes(hive, "REGEDIT4\n\n"
-                             "[HKEY_LOCAL_MACHINE\\Software\\Vandrel\\Tavlo\\Parameters\\mySQL]\n"
-                             "\"Configuratie\"=\"2\"\n\n"
-                             "[HKEY_LOCAL_MACHINE\\Software\\Vandrel\\Tavlo\\Parameters\\mySQL\\2]\n"
-                             "\"Host\"=" + host + "\n\"User\"=" + user + "\n\"Password\"=" + password + "\n");
+        registry.Write("REGEDIT4\n\n"
+                       "[HKEY_LOCAL_MACHINE\\Software\\Vandrel\\Tavlo\\Parameters\\mySQL]\n"
+                       "\"Configuratie\"=\"2\"\n\n"
+                       "[HKEY_LOCAL_MACHINE\\Software\\Vandrel\\Tavlo\\Parameters\\mySQL\\2]\n"
+                       "\"Host\"=" + host + "\n\"User\"=" + user + "\n\"Password\"=" + password + "\n");
     }
-    testdb::Rows Words() { return db.Query("SELECT woord, lengte FROM tl.tlbank ORDER BY woord"); }
+    testdb::Rows Words() { return db().Query("SELECT woord, lengte FROM tl.tlbank ORDER BY woord"); }
     void ExpectBoxesEmptiedAndFocusOnTheWord(const std::string &label)
     {
         EXPECT_EQ(Word(), "") << label;
@@ -277,12 +272,13 @@ protected:
         EXPECT_EQ(ui::FocusName(), "addWoordEb") << label;
     }
 
-    testdb::Connection db;
+    testdb::Connection &db() { return *connection_; }
+    std::optional<testdb::Connection> connection_; // made once the server is known to be there
 };
 
 TEST_F(AddingWords, StoresTheWordAsTypedWithTheTextNullInTheRest)
 {
-    ASSERT_NE(db.Query("SELECT @@GLOBAL.sql_mode")[0][0].find("STRICT_TRANS_TABLES"), std::string::npos);
+    ASSERT_NE(db().Query("SELECT @@GLOBAL.sql_mode")[0][0].find("STRICT_TRANS_TABLES"), std::string::npos);
     Open();
     ui::BoxWatcher boxes;
     for (const char *word : {"Kater", "  kat ", "d'r"}) {
@@ -294,7 +290,7 @@ TEST_F(AddingWords, StoresTheWordAsTypedWithTheTextNullInTheRest)
     ui::Click(add2db->VoegToeBt);
     ExpectBoxesEmptiedAndFocusOnTheWord("click");
     EXPECT_EQ(Words(), (testdb::Rows{{"  kat ", "6"}, {"d'r", "3"}, {"Kater", "5"}, {"o\\o", "3"}}));
-    EXPECT_EQ(db.Query("SELECT DISTINCT categorie, reserve1, reserve2, reserve3, reserve4 FROM tl.tlbank"),
+    EXPECT_EQ(db().Query("SELECT DISTINCT categorie, reserve1, reserve2, reserve3, reserve4 FROM tl.tlbank"),
               (testdb::Rows{{"null", "null", "null", "0", "0"}}));
     EXPECT_TRUE(boxes.Boxes().empty());
     EXPECT_TRUE(Connected);
@@ -315,7 +311,7 @@ TEST_F(AddingWords, AnEmptyWordIsAddedOnceAndRefusedTheSecondTime)
 
 TEST_F(AddingWords, AWordAlreadyPresentInAnyCaseIsRefusedSilently)
 {
-    db.Execute("INSERT INTO tl.tlbank VALUES ('kater', 5, 'null', 'null', 'null', 0, 0)");
+    db().Execute("INSERT INTO tl.tlbank VALUES ('kater', 5, 'null', 'null', 'null', 0, 0)");
     Open();
     ui::BoxWatcher boxes;
     for (const char *word : {"kater", "KaTeR"}) {
@@ -342,8 +338,8 @@ TEST_F(AddingWords, TheWindowStaysUsableAfterLeavingAndReopening)
 
 TEST_F(AddingWords, AFailedConnectionSaysSoEmptiesTheBoxesAndAddsNothing)
 {
-    db.CreateUser("addword_wrong", "geheim", "ALL ON tl.*");
-    db.CreateUser("addword_no_tl", "geheim", "");
+    db().CreateUser("addword_wrong", "geheim", "ALL ON tl.*");
+    db().CreateUser("addword_no_tl", "geheim", "");
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"\"addword_wrong\"", "Kan de mySQL server niet vinden!"},
         {"\"addword_no_tl\"", "Kan database \"TL\" niet openen!"},

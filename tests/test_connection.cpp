@@ -1,8 +1,8 @@
 // The finder's connection, opened by the first search: the stored configuration it reads,
 // its two messages, and a fresh handle for every attempt.
 #include "dataprotect.h"
+#include "hive.h"
 #include "registry.h"
-#include "tempdir.h"
 #include "testdb.h"
 #include "ui.h"
 #include "wordsearch.h"
@@ -42,8 +42,6 @@ protected:
     void SetUp() override
     {
         SKIP_WITHOUT_TEST_SERVER();
-        hive_ = registry_.Path() / "registry.reg";
-        setenv("TAVLO_REGISTRY", hive_.c_str(), 1);
         db_.emplace();
         MakeWordDatabase(*db_, {"pan"});
         db_->CreateUser("tavlo_een", "een", "SELECT ON tl.*");
@@ -53,7 +51,7 @@ protected:
         finder::Restart();
     }
 
-    void WriteHive(const std::string &keys) { WriteFileBytes(hive_, "REGEDIT4\n\n" + keys); }
+    void WriteHive(const std::string &keys) { registry_.Write("REGEDIT4\n\n" + keys); }
 
     // A search for the three-letter words, from the input group.
     static Words Search()
@@ -86,8 +84,7 @@ protected:
         return name + "@localhost";
     }
 
-    TempDir registry_;
-    std::filesystem::path hive_;
+    TestHive registry_;
     std::optional<testdb::Connection> db_; // made once the server is known to be there
 };
 

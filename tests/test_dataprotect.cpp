@@ -1,6 +1,7 @@
 // The protected password: sealing, the stored form in the hive, and what cannot be opened.
 #include "dataprotect.h"
 #include "sysutils.h"
+#include "hive.h"
 #include "tempdir.h"
 
 #include <gtest/gtest.h>
@@ -29,11 +30,7 @@ const char kHive[] = R"(REGEDIT4
 
 class DataProtectTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        setenv("TAVLO_REGISTRY", hive.c_str(), 1);
-        WriteFileBytes(hive, kHive);
-    }
+    void SetUp() override { registry.Write(kHive); }
 
     std::string ReadPassword(const std::string &name = "Password")
     {
@@ -49,9 +46,9 @@ protected:
         reg.WriteBinaryData("Password", data);
     }
 
-    TempDir dir;
-    std::filesystem::path hive = dir.Path() / "registry.reg";
-    std::filesystem::path keyFile = dir.Path() / "registry.reg.key";
+    TestHive registry;
+    const std::filesystem::path hive = registry.File();
+    const std::filesystem::path keyFile = registry.Folder() / "registry.reg.key";
 };
 
 std::string HexList(const std::string &bytes, const char *separator)
@@ -188,7 +185,7 @@ TEST_F(DataProtectTest, ProcessesStartingAtOnceShareOneKey)
         ASSERT_GE(child, 0);
         if (child == 0) {
             const auto sealed = ProtectData("geheim");
-            WriteFileBytes(dir.Path() / ("sealed" + std::to_string(p)), std::string(sealed.begin(), sealed.end()));
+            WriteFileBytes(registry.Folder() / ("sealed" + std::to_string(p)), std::string(sealed.begin(), sealed.end()));
             _exit(sealed.empty() ? 1 : 0);
         }
         children.push_back(child);
@@ -199,7 +196,7 @@ TEST_F(DataProtectTest, ProcessesStartingAtOnceShareOneKey)
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
     for (int p = 0; p < processes; ++p) {
-        const std::string bytes = ReadFileBytes(dir.Path() / ("sealed" + std::to_string(p)));
+        const std::string bytes = ReadFileBytes(registry.Folder() / ("sealed" + std::to_string(p)));
         std::string opened;
         EXPECT_TRUE(UnprotectData({bytes.begin(), bytes.end()}, opened)) << p;
         EXPECT_EQ(opened, "geheim");

@@ -8,13 +8,11 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
-#include <QProcess>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -155,56 +153,28 @@ TEST_F(InstallerWindow, AnUnreachableServerStopsTheOneRunWithOneMessage)
     EXPECT_TRUE(Application->Terminated());
 }
 
-// Runs a command to its end and gives what it printed.
-std::string Output(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(30000);
-    return process.readAllStandardOutput().trimmed().toStdString();
-}
-
-// The first shown window with that name, waited for up to 20 seconds, focused.
-std::string FocusWindow(const QString &name)
-{
-    const std::string window = Output("timeout", {"20", "xdotool", "search", "--sync", "--onlyvisible", "--name", name});
-    const QString first = QString::fromStdString(window).split('\n').first();
-    Output("xdotool", {"windowfocus", "--sync", first});
-    return window;
-}
-
 // Runs the real installer in an X window to its end as the user does: types user root,
 // presses "&Volgende" and closes the closing message, which bears the program file's name.
-void InstallAsRoot(const QString &program, const QStringList &arguments, const QString &workingDirectory = {})
+void InstallAsRoot(const std::filesystem::path &program, const std::vector<std::string> &arguments,
+                   const std::filesystem::path &workingDirectory)
 {
-    QProcess installer;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "xcb");
-    installer.setProcessEnvironment(environment);
-    installer.setWorkingDirectory(workingDirectory);
-    installer.start(program, arguments);
-    ASSERT_TRUE(installer.waitForStarted());
-
-    ASSERT_NE(FocusWindow("^Tavlo database installer$"), "");
-    Output("xdotool", {"key", "--delay", "50", "Tab", "Tab"});
-    Output("xdotool", {"type", "--delay", "50", "root"});
-    Output("xdotool", {"key", "alt+v"});
-    ASSERT_NE(FocusWindow("^" + QFileInfo(program).fileName() + "$"), "") << "no closing message";
-    Output("xdotool", {"key", "Return"});
-
-    ASSERT_TRUE(installer.waitForFinished(20000));
-    EXPECT_EQ(installer.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(installer.exitCode(), 0);
+    desktop::Program installer(program.string(), arguments, workingDirectory.string(), {"QT_QPA_PLATFORM=xcb"});
+    const auto window = desktop::WaitForWindows("Tavlo database installer", 20000);
+    ASSERT_FALSE(window.empty());
+    desktop::Xdotool("windowfocus --sync " + window.front());
+    desktop::Xdotool("key --delay 50 Tab Tab");
+    desktop::Xdotool("type --delay 50 root");
+    desktop::Xdotool("key alt+v");
+    const auto message = desktop::WaitForWindows(program.filename().string(), 20000);
+    ASSERT_FALSE(message.empty()) << "no closing message";
+    desktop::Xdotool("windowfocus --sync " + message.front());
+    desktop::Xdotool("key Return");
+    EXPECT_EQ(installer.WaitForExit(20000), 0);
 }
 
-QString BuiltInstaller()
+std::filesystem::path BuiltInstaller()
 {
-    return QString(std::getenv("TAVLO_BINARY_DIR")) + "/installer/tlvuller";
-}
-
-QString QtPath(const std::filesystem::path &path)
-{
-    return QString::fromStdString(path.string());
+    return std::filesystem::path(std::getenv("TAVLO_BINARY_DIR")) / "installer" / "tlvuller";
 }
 
 TEST(InstallerProgram, LoadsTheFolderGivenAsArgumentInARealXWindow)
@@ -217,7 +187,7 @@ TEST(InstallerProgram, LoadsTheFolderGivenAsArgumentInARealXWindow)
     TempDir words;
     WriteFileBytes(words.Path() / "tlbank.txt", "aap\t3\t\t\t\t0\t0\nnoot\t4\t\t\t\t0\t0\n");
 
-    ASSERT_NO_FATAL_FAILURE(InstallAsRoot(BuiltInstaller(), {QtPath(words.Path())}));
+    ASSERT_NO_FATAL_FAILURE(InstallAsRoot(BuiltInstaller(), {words.Path().string()}, words.Path()));
     EXPECT_EQ(db.Query("SELECT woord FROM tl.tlbank ORDER BY woord"), (testdb::Rows{{"aap"}, {"noot"}}));
     db.Execute("DROP DATABASE tl");
 }
@@ -236,9 +206,9 @@ TEST(InstallerProgram, WithoutAnArgumentReadsTheListBesideItselfOnlyAsTlvuller)
     for (const auto &[name, word] : cases) {
         SCOPED_TRACE(name);
         const std::filesystem::path copy = programs.Path() / name;
-        std::filesystem::copy_file(BuiltInstaller().toStdString(), copy);
+        std::filesystem::copy_file(BuiltInstaller(), copy);
         db.Execute("DROP DATABASE IF EXISTS tl");
-        ASSERT_NO_FATAL_FAILURE(InstallAsRoot(QtPath(copy), {}, QtPath(workingDirectory.Path())));
+        ASSERT_NO_FATAL_FAILURE(InstallAsRoot(copy, {}, workingDirectory.Path()));
         EXPECT_EQ(db.Query("SELECT woord FROM tl.tlbank"), (testdb::Rows{{word}}));
     }
     db.Execute("DROP DATABASE tl");

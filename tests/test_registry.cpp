@@ -1,6 +1,7 @@
 // The registry over its hive file: reading by type, writing, and the file's safety.
 #include "registry.h"
 #include "sysutils.h"
+#include "hive.h"
 #include "tempdir.h"
 
 #include <gtest/gtest.h>
@@ -18,13 +19,12 @@ const std::string kConfigKey = "Software\\Vandrel\\Tavlo\\Parameters\\mySQL";
 
 class RegistryTest : public ::testing::Test {
 protected:
-    void SetUp() override { setenv("TAVLO_REGISTRY", hive.c_str(), 1); }
+    void WriteHive(const std::string &text) { registry.Write(text); }
+    std::string HiveText() const { return registry.Text(); }
 
-    void WriteHive(const std::string &text) { WriteFileBytes(hive, text); }
-    std::string HiveText() const { return ReadFileBytes(hive); }
-
-    TempDir dir;
-    std::filesystem::path hive = dir.Path() / "registry.reg";
+    TestHive registry;
+    const std::filesystem::path hive = registry.File();
+    const std::filesystem::path &folder = registry.Folder();
 };
 
 std::string Read(const std::string &key, const std::string &name)
@@ -205,7 +205,7 @@ TEST_F(RegistryTest, WriteIntoAMissingKeyFailsAndLeavesTheFile)
     EXPECT_EQ(HiveText(), withoutKey);
 
     // No hive at all, in a directory not there: nothing is made.
-    const auto absent = dir.Path() / "absent" / "registry.reg";
+    const auto absent = folder / "absent" / "registry.reg";
     setenv("TAVLO_REGISTRY", absent.c_str(), 1);
     TRegistry nowhere;
     EXPECT_FALSE(nowhere.OpenKey(kConfigKey, false));
@@ -309,7 +309,7 @@ TEST_F(RegistryTest, WriteReplacesTheFileWholeAndKeepsItsPermissions)
     EXPECT_NE(after.st_ino, before.st_ino);
     EXPECT_EQ(after.st_mode & 07777, 0640u);
     std::set<std::string> names;
-    for (const auto &entry : std::filesystem::directory_iterator(dir.Path()))
+    for (const auto &entry : std::filesystem::directory_iterator(folder))
         names.insert(entry.path().filename().string());
     EXPECT_EQ(names, (std::set<std::string>{"registry.reg", "registry.reg.lock"}));
 }
@@ -331,7 +331,7 @@ TEST_F(RegistryTest, AWriteByAnotherUserKeepsTheHiveWithItsOwner)
 
 TEST_F(RegistryTest, AHiveReachedThroughALinkStaysALink)
 {
-    const auto real = dir.Path() / "real.reg";
+    const auto real = folder / "real.reg";
     WriteFileBytes(real, kReadingHive);
     std::filesystem::create_symlink(real, hive);
     TRegistry reg;

@@ -1,6 +1,6 @@
 // The word search: the pattern from the boxes, the statement, the listed words and what
 // the user sees when the count box or the statement is refused.
-#include "tempdir.h"
+#include "hive.h"
 #include "testdb.h"
 #include "ui.h"
 #include "wordsearch.h"
@@ -24,19 +24,17 @@ protected:
     {
         SKIP_WITHOUT_TEST_SERVER();
         // The one configuration reaches the private server as root.
-        const auto hive = registry_.Path() / "registry.reg";
-        WriteFileBytes(hive, "REGEDIT4\n\n"
-                             "[HKEY_LOCAL_MACHINE\\Software\\Vandrel\\Tavlo\\Parameters\\mySQL]\n"
-                             "\"Configuratie\"=\"1\"\n\n"
-                             "[HKEY_LOCAL_MACHINE\\Software\\Vandrel\\Tavlo\\Parameters\\mySQL\\1]\n"
-                             "\"Host\"=\"\"\n\"User\"=\"root\"\n\"Password\"=\"\"\n");
-        setenv("TAVLO_REGISTRY", hive.c_str(), 1);
+        registry_.Write("REGEDIT4\n\n"
+                        "[HKEY_LOCAL_MACHINE\\Software\\Vandrel\\Tavlo\\Parameters\\mySQL]\n"
+                        "\"Configuratie\"=\"1\"\n\n"
+                        "[HKEY_LOCAL_MACHINE\\Software\\Vandrel\\Tavlo\\Parameters\\mySQL\\1]\n"
+                        "\"Host\"=\"\"\n\"User\"=\"root\"\n\"Password\"=\"\"\n");
         db_.emplace();
         MakeWordDatabase(*db_, Fixture);
         finder::Restart();
     }
 
-    TempDir registry_;
+    TestHive registry_;
     std::optional<testdb::Connection> db_; // made once the server is known to be there
 };
 

@@ -3,12 +3,13 @@
 #include "cp1252.h"
 #include "dataprotect.h"
 #include "finder.h"
+#include "hive.h"
 #include "registry.h"
-#include "tempdir.h"
 #include "testdb.h"
 #include "tlopties.h"
 #include "ui.h"
 #include "worddb.h"
+#include "wordsearch.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -103,15 +104,10 @@ std::string Value(const std::string &subkey, const std::string &name)
 
 class OptionsWindow : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        setenv("TAVLO_REGISTRY", hive.c_str(), 1);
-        finder::Restart();
-    }
-    void TearDown() override { unsetenv("TAVLO_REGISTRY"); }
+    void SetUp() override { finder::Restart(); }
 
-    void WriteHive(const std::string &text) { WriteFileBytes(hive, text); }
-    std::string HiveText() const { return ReadFileBytes(hive); }
+    void WriteHive(const std::string &text) { registry.Write(text); }
+    std::string HiveText() const { return registry.Text(); }
 
     static void Open()
     {
@@ -158,8 +154,7 @@ protected:
         ui::Type(name);
     }
 
-    TempDir dir;
-    std::filesystem::path hive = dir.Path() / "registry.reg";
+    TestHive registry;
 };
 
 TEST_F(OptionsWindow, IsDesignedHiddenWithNoBorderIconsAndTheTabOrderOfItsTable)
@@ -603,13 +598,10 @@ class OptionsAndConnection : public OptionsWindow {
 protected:
     void SetUp() override
     {
-        if (!testdb::ServerConfigured())
-            GTEST_SKIP() << "MYSQL_UNIX_PORT is not set: no private database server";
+        SKIP_WITHOUT_TEST_SERVER();
         OptionsWindow::SetUp();
         testdb::Connection root;
-        root.CreateDatabase("tl");
-        root.Execute("USE tl");
-        root.Execute(CreateWordTableStatement);
+        wordsearch::MakeWordDatabase(root, {});
     }
     // Configuration 2 the root login, 4 a login that the server refuses.
     static std::string Logins(const std::string &current)
@@ -621,6 +613,15 @@ protected:
         set("\"Host\"=\"host4\"\n\"User\"=\"user4\"\n\"Password\"=\"pw4\"",
             "\"Host\"=\"localhost\"\n\"User\"=\"nobody\"\n\"Password\"=\"wrong\"");
         return text;
+    }
+    // An attempt with configuration 4's refused login: no connection is left.
+    void FailAnAttempt()
+    {
+        WriteHive(Logins("4"));
+        ui::BoxWatcher boxes;
+        HoofdVenster->ConnectDatabase();
+        ASSERT_EQ(boxes.Texts(), std::vector<std::string>{"Kan de mySQL server niet vinden!"});
+        ASSERT_FALSE(Connected);
     }
     static std::string CurrentUser()
     {
@@ -648,13 +649,7 @@ TEST_F(OptionsAndConnection, SavingWhileConnectedKeepsTheOpenConnection)
 
 TEST_F(OptionsAndConnection, SavingAfterAFailedAttemptServesTheNextWithoutTheRegistry)
 {
-    WriteHive(Logins("4"));
-    {
-        ui::BoxWatcher boxes;
-        HoofdVenster->ConnectDatabase();
-        ASSERT_EQ(boxes.Texts(), std::vector<std::string>{"Kan de mySQL server niet vinden!"});
-    }
-    ASSERT_FALSE(Connected);
+    ASSERT_NO_FATAL_FAILURE(FailAnAttempt());
     Open();
     PickWithMouse(1);
     ui::Click(optiesForm->okButton);
@@ -669,12 +664,7 @@ TEST_F(OptionsAndConnection, SavingAfterAFailedAttemptServesTheNextWithoutTheReg
 
 TEST_F(OptionsAndConnection, SavingAnEmptyHostAfterAFailedAttemptLetsTheNextReadTheRegistry)
 {
-    WriteHive(Logins("4"));
-    {
-        ui::BoxWatcher boxes;
-        HoofdVenster->ConnectDatabase();
-        ASSERT_EQ(boxes.Texts(), std::vector<std::string>{"Kan de mySQL server niet vinden!"});
-    }
+    ASSERT_NO_FATAL_FAILURE(FailAnAttempt());
     Open();
     ui::Alt('O');
     ui::Key(Qt::Key_Delete);
