@@ -22,7 +22,9 @@ const REGSAM KEY_ALL_ACCESS = 0xF003F;
 namespace {
 
 const char kRootName[] = "HKEY_LOCAL_MACHINE";
-const char kHeader[] = "REGEDIT4";
+// The registry editor's headers; the later one's files are 16-bit text as the editor writes
+// them, read here when saved as 8-bit text.
+const char *const kHeaders[] = {"REGEDIT4", "Windows Registry Editor Version 5.00"};
 
 using Value = TRegistry::Value;
 
@@ -75,18 +77,16 @@ struct HiveSection {
     std::vector<HiveLine> lines;    // the [key] line first
 };
 
-// A quoted text at text[at] == '"', with the escapes \\ and \"; at ends past the quote.
+// A quoted text at text[at] == '"', with the escapes \\ and \"; any other backslash stands
+// for itself. at ends past the closing quote.
 bool ReadQuoted(const std::string &text, size_t &at, std::string &out)
 {
     for (++at; at < text.size();) {
         char c = text[at++];
         if (c == '"')
             return true;
-        if (c == '\\') {
-            if (at == text.size() || (text[at] != '\\' && text[at] != '"'))
-                return false;
+        if (c == '\\' && at < text.size() && (text[at] == '\\' || text[at] == '"'))
             c = text[at++];
-        }
         out += c;
     }
     return false;
@@ -195,10 +195,59 @@ std::string FormatValueLine(const Value &value)
     return text + line;
 }
 
+// A [key] line. A line that names no key starts a section that matches none, so the values
+// under it, meant for that key, are not taken for those of the key above.
+HiveSection KeySection(const std::string &text)
+{
+    HiveSection section{{}, {}, {{text}}};
+    const std::string line = Trim(text);
+    if (line.size() < 3 || !line.ends_with(']'))
+        return section;
+    std::vector<std::string> path = Split(line.substr(1, line.size() - 2), '\\'), match;
+    for (const auto &name : path) {
+        if (name.empty())
+            return section;
+        match.push_back(AnsiUpperCase(Utf8ToAnsi(name)));
+    }
+    section.path = std::move(path);
+    section.match = std::move(match);
+    return section;
+}
+
+// The value line at lines[i], with the continuation lines of a hex list; i ends on its
+// last line. False, leaving both alone, when the line says nothing this reader knows.
+bool ReadValueLine(const std::vector<std::string> &lines, size_t &i, HiveLine &entry)
+{
+    const std::string line = Trim(lines[i]);
+    size_t at = 0;
+    std::string name;
+    if (line.starts_with('@'))
+        at = 1;
+    else if (!line.starts_with('"') || !ReadQuoted(line, at, name))
+        return false;
+    const std::string rest = Trim(line.substr(at));
+    if (!rest.starts_with('='))
+        return false;
+    std::string data = Trim(rest.substr(1)), text = lines[i];
+    size_t last = i;
+    while (data.starts_with("hex") && data.ends_with('\\') && last + 1 < lines.size()) {
+        data.pop_back();
+        data += Trim(lines[++last]);
+        text += "\n" + lines[last];
+    }
+    Value value{Utf8ToAnsi(name), REG_NONE, {}};
+    if (!ReadValueData(data, value))
+        return false;
+    entry = {text, true, value};
+    i = last;
+    return true;
+}
+
 class Hive {
 public:
-    // Empty when the text is not a hive: no REGEDIT4 header, or a line that is none of
-    // a [key], a value of a key, a comment or a blank.
+    // Empty when the text is not a hive: 16-bit text or binary, or no header. A line that
+    // is none of a [key], a value, a comment or a blank is kept as it stands and read as
+    // nothing, as are values before the first key.
     static std::optional<Hive> Parse(const std::string &fileText);
 
     bool KeyExists(const std::vector<std::string> &key) const;
@@ -216,6 +265,9 @@ private:
 
 std::optional<Hive> Hive::Parse(const std::string &fileText)
 {
+    // 8-bit text holds no NUL; 16-bit text and binary files do.
+    if (fileText.find('\0') != std::string::npos)
+        return std::nullopt;
     std::string text = fileText.starts_with("\xEF\xBB\xBF") ? fileText.substr(3) : fileText;
     if (text.ends_with('\n'))
         text.pop_back();
@@ -223,53 +275,18 @@ std::optional<Hive> Hive::Parse(const std::string &fileText)
     for (auto &line : lines)
         if (line.ends_with('\r'))
             line.pop_back();
-    if (Trim(lines[0]) != kHeader)
+    if (std::find(std::begin(kHeaders), std::end(kHeaders), Trim(lines[0])) == std::end(kHeaders))
         return std::nullopt;
 
     Hive hive;
     hive.sections_.push_back({{}, {}, {{lines[0]}}});
     for (size_t i = 1; i < lines.size(); ++i) {
-        const std::string line = Trim(lines[i]);
-        if (line.empty() || line.starts_with(';')) {
-            hive.sections_.back().lines.push_back({lines[i]});
+        if (Trim(lines[i]).starts_with('[')) {
+            hive.sections_.push_back(KeySection(lines[i]));
             continue;
         }
-        if (line.starts_with('[')) {
-            if (!line.ends_with(']'))
-                return std::nullopt;
-            HiveSection section{Split(line.substr(1, line.size() - 2), '\\'), {}, {{lines[i]}}};
-            for (const auto &name : section.path) {
-                if (name.empty())
-                    return std::nullopt;
-                section.match.push_back(AnsiUpperCase(Utf8ToAnsi(name)));
-            }
-            hive.sections_.push_back(std::move(section));
-            continue;
-        }
-        if (hive.sections_.size() == 1)
-            return std::nullopt;
-
-        HiveLine entry{lines[i], true, {}};
-        size_t at = 0;
-        if (line[0] == '@') {
-            at = 1;
-        } else {
-            std::string name;
-            if (line[0] != '"' || !ReadQuoted(line, at, name))
-                return std::nullopt;
-            entry.value.Name = Utf8ToAnsi(name);
-        }
-        std::string rest = Trim(line.substr(at));
-        if (!rest.starts_with('='))
-            return std::nullopt;
-        std::string data = Trim(rest.substr(1));
-        while (data.starts_with("hex") && data.ends_with('\\') && i + 1 < lines.size()) {
-            data.pop_back();
-            data += Trim(lines[++i]);
-            entry.text += "\n" + lines[i];
-        }
-        if (!ReadValueData(data, entry.value))
-            return std::nullopt;
+        HiveLine entry{lines[i]};
+        ReadValueLine(lines, i, entry);
         hive.sections_.back().lines.push_back(std::move(entry));
     }
     return hive;

@@ -2,7 +2,8 @@
 //
 // The hive is a text file in the registry editor's format ("REGEDIT4", [key] sections,
 // "name"="text", dword:, hex:, hex(N): values), so an administrator can set keys up by
-// hand. Keys are opened, never created. An object reads the file at OpenKey; each write
+// hand. A line the reader does not understand is passed over, and a write keeps it where
+// it stands. Keys are opened, never created. An object reads the file at OpenKey; each write
 // re-reads the file under a lock, changes the one value and replaces the file atomically.
 // Names of keys and values compare without regard to case; the file keeps its spelling.
 #pragma once
@@ -39,7 +40,8 @@ public:
     const REGSAM Access = KEY_ALL_ACCESS;
 
     // Opens an existing key by its path below the root; never creates one, whatever
-    // canCreate says. False when the key is missing or the hive cannot be read or parsed.
+    // canCreate says. False when the key is missing or the file cannot be read or is no
+    // hive (not 8-bit text, or without the registry editor's header).
     bool OpenKey(const std::string &key, bool canCreate);
     void CloseKey();
 

@@ -213,26 +213,32 @@ TEST_F(RegistryTest, WriteIntoAMissingKeyFailsAndLeavesTheFile)
     EXPECT_FALSE(std::filesystem::exists(absent.parent_path()));
 }
 
-TEST_F(RegistryTest, UnparsableHiveReadsAsMissingAndIsNeverWritten)
+// As 16-bit text: every character's low byte first, or its high byte first.
+std::string Utf16(const std::string &ascii, bool littleEndian)
+{
+    std::string out;
+    for (char c : ascii)
+        out += littleEndian ? std::string{c, '\0'} : std::string{'\0', c};
+    return out;
+}
+
+TEST_F(RegistryTest, AFileThatIsNotAHiveReadsAsMissingAndIsNeverWritten)
 {
     const std::string key = "[HKEY_LOCAL_MACHINE\\Software\\Vandrel\\Tavlo\\Parameters\\mySQL]\n";
-    const std::string broken[] = {
+    const std::string exported = "Windows Registry Editor Version 5.00\r\n\r\n" + key + "\"Host\"=\"h\"\r\n";
+    const std::string notHives[] = {
         "",
-        "Windows Registry Editor Version 5.00\n\n" + key + "\"Host\"=\"h\"\n",
-        "REGEDIT4\n\"Host\"=\"before any key\"\n" + key,
-        "REGEDIT4\n" + key + "\"Host\"=\"unterminated\n",
-        "REGEDIT4\n" + key + "\"Host\"=\"C:\\dir\"\n",
-        "REGEDIT4\n" + key + "\"Host\"=\"h\" trailing\n",
-        "REGEDIT4\n" + key + "Host=\"unquoted name\"\n",
-        "REGEDIT4\n" + key + "\"Host\"=dword:123456789\n",
-        "REGEDIT4\n" + key + "\"Host\"=hex:01,zz\n",
-        "REGEDIT4\n" + key + "\"Host\"=hex(2:01\n",
-        "REGEDIT4\n" + key + "\"Host\"=-\n",
-        "REGEDIT4\n" + key + "[HKEY_LOCAL_MACHINE\\Software\\\\Vandrel]\n",
-        "REGEDIT4\n" + key + "[HKEY_LOCAL_MACHINE\\Software\n",
+        "REGEDIT\n" + key + "\"Host\"=\"h\"\n",
+        "\n" + key + "\"Host\"=\"h\"\n",
+        "\xFF\xFE" + Utf16(exported, true),
+        Utf16(exported, true),
+        "\xFE\xFF" + Utf16(exported, false),
+        Utf16(exported, false),
+        std::string("\x7F" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0", 16) + key,
+        "REGEDIT4\n" + key + std::string("\"Host\"=\"h\"\n\0\0\0\0\x93\x11", 17),
     };
-    for (const auto &text : broken) {
-        SCOPED_TRACE(text);
+    for (const auto &text : notHives) {
+        SCOPED_TRACE(testing::PrintToString(text));
         WriteHive(kReadingHive);
         TRegistry opened;
         ASSERT_TRUE(opened.OpenKey(kConfigKey, false));
@@ -246,6 +252,139 @@ TEST_F(RegistryTest, UnparsableHiveReadsAsMissingAndIsNeverWritten)
         ExpectWriteFails(opened, "Configuratie");
         EXPECT_EQ(HiveText(), text);
     }
+}
+
+// A configuration as the options window finds it, between an unrelated key and another
+// configuration; one line of it at a time gets a stray line after it.
+const std::vector<std::string> kConfigurationHive = {
+    "REGEDIT4",
+    "",
+    "[HKEY_LOCAL_MACHINE\\Software\\Other]",
+    "\"Host\"=\"elsewhere\"",
+    "",
+    "[HKEY_LOCAL_MACHINE\\Software\\Vandrel\\Tavlo\\Parameters\\mySQL]",
+    "\"Configuratie\"=\"2\"",
+    "\"Naam2\"=\"Kantoor\"",
+    "",
+    "[HKEY_LOCAL_MACHINE\\Software\\Vandrel\\Tavlo\\Parameters\\mySQL\\2]",
+    "\"Host\"=\"db.example\"",
+    "\"User\"=\"jan\"",
+    "",
+    "[HKEY_LOCAL_MACHINE\\Software\\Vandrel\\Tavlo\\Parameters\\mySQL\\4]",
+    "\"Host\"=\"other\"",
+};
+const size_t kConfiguratieLine = 6, kHostLine = 10, kUserLine = 11;
+
+std::string HiveOfLines(const std::vector<std::string> &lines)
+{
+    std::string text;
+    for (const auto &line : lines)
+        text += line + "\n";
+    return text;
+}
+
+TEST_F(RegistryTest, AStrayLineIsPassedOverAndKeptWhereItStands)
+{
+    const std::string strays[] = {
+        "\"x\"=-",
+        "\"x\"=\"server\\instance\"",
+        "Windows Registry Editor Version 5.00",
+        "REGEDIT4",
+        "[HKEY_LOCAL_MACHINE\\Software\\Other",
+        "[HKEY_LOCAL_MACHINE\\Software\\\\Other]",
+        "[]",
+        "garbage ! 12",
+        "\"x\"",
+        "@",
+        "\"x\" \"y\"",
+        "\"x\"=\"unterminated",
+        "\"x\"=\"h\" trailing",
+        "x=\"unquoted name\"",
+        "\"x\"=dword:123456789",
+        "\"x\"=hex:01,zz",
+        "\"x\"=hex(2:01",
+        "\"x\"=hex:01,\\\n  zz",
+    };
+    // After the header, at the end of the unrelated key, of the configurations key and of
+    // the current configuration's key.
+    const size_t placements[] = {0, 3, 7, kUserLine};
+    for (const auto &stray : strays) {
+        for (size_t after : placements) {
+            SCOPED_TRACE(stray + " after line " + std::to_string(after));
+            std::vector<std::string> lines = kConfigurationHive;
+            lines.insert(lines.begin() + after + 1, stray);
+            WriteHive(HiveOfLines(lines));
+
+            EXPECT_EQ(Read(kConfigKey, "Configuratie"), "2");
+            EXPECT_EQ(Read(kConfigKey, "Naam2"), "Kantoor");
+            EXPECT_EQ(Read(kConfigKey + "\\2", "Host"), "db.example");
+            EXPECT_EQ(Read(kConfigKey + "\\2", "User"), "jan");
+            EXPECT_EQ(Read(kConfigKey + "\\4", "Host"), "other");
+            EXPECT_EQ(Read("Software\\Other", "Host"), "elsewhere");
+
+            {
+                TRegistry reg;
+                ASSERT_TRUE(reg.OpenKey(kConfigKey + "\\2", false));
+                reg.WriteString("Host", "nieuw");
+                reg.WriteString("User", "piet");
+            }
+            {
+                TRegistry reg;
+                ASSERT_TRUE(reg.OpenKey(kConfigKey, false));
+                reg.WriteString("Configuratie", "2");
+            }
+            const size_t shift = after < kHostLine ? 1 : 0;
+            lines[kHostLine + shift] = "\"Host\"=\"nieuw\"";
+            lines[kUserLine + shift] = "\"User\"=\"piet\"";
+            EXPECT_EQ(HiveText(), HiveOfLines(lines));
+        }
+    }
+}
+
+TEST_F(RegistryTest, ValuesAfterABrokenKeyLineBelongToNoKey)
+{
+    WriteHive("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Vandrel\\Tavlo\\Parameters\\mySQL\\2]\n"
+              "\"Host\"=\"db.example\"\n"
+              "[HKEY_LOCAL_MACHINE\\Software\\Vandrel\\Tavlo\\Parameters\\mySQL\\3\n"
+              "\"Host\"=\"meant for 3\"\n");
+    EXPECT_EQ(Read(kConfigKey + "\\2", "Host"), "db.example");
+    TRegistry three;
+    EXPECT_FALSE(three.OpenKey(kConfigKey + "\\3", false));
+
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kConfigKey + "\\2", false));
+    reg.WriteString("User", "jan");
+    EXPECT_EQ(HiveText(), "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Vandrel\\Tavlo\\Parameters\\mySQL\\2]\n"
+                          "\"Host\"=\"db.example\"\n\"User\"=\"jan\"\n"
+                          "[HKEY_LOCAL_MACHINE\\Software\\Vandrel\\Tavlo\\Parameters\\mySQL\\3\n"
+                          "\"Host\"=\"meant for 3\"\n");
+}
+
+TEST_F(RegistryTest, AnUnknownEscapeReadsAsItStandsAndAWriteEscapesIt)
+{
+    const std::string stored = "\"Host\"=\"server\\instance\"\n";
+    WriteHive("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Vandrel\\Tavlo\\Parameters\\mySQL\\2]\n" + stored);
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kConfigKey + "\\2", false));
+    EXPECT_EQ(reg.ReadString("Host"), "server\\instance");
+    reg.WriteString("User", "jan");
+    EXPECT_NE(HiveText().find(stored), std::string::npos);
+
+    reg.WriteString("Host", reg.ReadString("Host"));
+    EXPECT_NE(HiveText().find("\"Host\"=\"server\\\\instance\"\n"), std::string::npos);
+    EXPECT_EQ(Read(kConfigKey + "\\2", "Host"), "server\\instance");
+}
+
+TEST_F(RegistryTest, TheLaterHeaderOfTheRegistryEditorIsAcceptedInEightBitText)
+{
+    WriteHive("Windows Registry Editor Version 5.00\r\n\r\n"
+              "[HKEY_LOCAL_MACHINE\\Software\\Vandrel\\Tavlo\\Parameters\\mySQL]\r\n\"Configuratie\"=\"2\"\r\n");
+    EXPECT_EQ(Read(kConfigKey, "Configuratie"), "2");
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kConfigKey, false));
+    reg.WriteString("Naam2", "Kantoor");
+    EXPECT_TRUE(HiveText().starts_with("Windows Registry Editor Version 5.00"));
+    EXPECT_EQ(Read(kConfigKey, "Naam2"), "Kantoor");
 }
 
 TEST_F(RegistryTest, TwoObjectsOnOneFileKeepBothWrites)
