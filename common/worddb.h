@@ -2,7 +2,9 @@
 // definition, and how both connect to the server holding it.
 #pragma once
 
+#include <errmsg.h>
 #include <mysql.h>
+#include <mysqld_error.h>
 
 #include <string>
 
@@ -37,6 +39,21 @@ inline bool ConnectWordServer(MYSQL *conn, const std::string &host, const std::s
     // Only the connect tells success; a server that keeps its own mode converts strictly.
     mysql_query(conn, "SET SESSION sql_mode=''");
     return true;
+}
+
+// The last statement failed because the connection is gone (the server dropped it, ended
+// the session or is shutting down), not because the server refused the statement.
+inline bool ConnectionLost(MYSQL *conn)
+{
+    switch (mysql_errno(conn)) {
+    case CR_SERVER_GONE_ERROR:
+    case CR_SERVER_LOST:
+    case ER_CONNECTION_KILLED:
+    case ER_SERVER_SHUTDOWN:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // A text value escaped for the connection, to be placed between single quotes.

@@ -56,11 +56,11 @@ void Tadd2db::VoegToeBtClick(TObject *)
     const std::string length = addLengteEb->Text();
     // Without a connection no row can be added; the user sees the connection's message only.
     if (Connected) {
-        const std::string statement = "insert into tlbank values ('" + EscapeString(Conn, word) + "','"
-                                      + EscapeString(Conn, length)
-                                      + "','null','null','null','null','null');";
         // Added or refused (a word already present), the user is not told.
-        mysql_query(Conn, statement.c_str());
+        HoofdVenster->SendStatement([&] {
+            return "insert into tlbank values ('" + EscapeString(Conn, word) + "','" + EscapeString(Conn, length)
+                   + "','null','null','null','null','null');";
+        });
         StoredResult result(Conn);
     }
     addWoordEb->SetText("");

@@ -24,5 +24,6 @@ int ProgramMain()
     StartUp();
     Application->Run();
     Application->DestroyForms();
+    CloseDatabase();
     return 0;
 }

@@ -121,10 +121,9 @@ void THoofdVenster::ConnectDatabase()
     if (DbHost.empty())
         LoadCurrentConfiguration();
     DbName = WordDatabaseName;
-    // Every attempt on a fresh handle; the one left by a failed attempt goes first. A
+    // Every attempt on a fresh handle; the one left by an earlier attempt goes first. A
     // handle whose connect failed stays in Conn, so statements sent on it simply fail.
-    if (Conn)
-        mysql_close(Conn);
+    CloseDatabase();
     Conn = mysql_init(nullptr);
     if (!ConnectWordServer(Conn, DbHost, DbUser, DbPassword)) {
         ShowMessage("Kan de mySQL server niet vinden!");
@@ -135,6 +134,26 @@ void THoofdVenster::ConnectDatabase()
         return;
     }
     Connected = true;
+}
+
+// The escaping depends on the connection, so a statement sent again is built on the new one.
+// Only a lost connection is made again, once per statement; any other refusal stands.
+void THoofdVenster::SendStatement(const std::function<std::string()> &build)
+{
+    if (mysql_query(Conn, build().c_str()) == 0 || !ConnectionLost(Conn))
+        return;
+    Connected = false;
+    ConnectDatabase();
+    if (Connected)
+        mysql_query(Conn, build().c_str());
+}
+
+void CloseDatabase()
+{
+    if (Conn)
+        mysql_close(Conn);
+    Conn = nullptr;
+    Connected = false;
 }
 
 void THoofdVenster::LoadCurrentConfiguration()
@@ -294,9 +313,9 @@ void THoofdVenster::ZoekKnopClick(TObject *)
     pattern.resize(static_cast<size_t>(std::clamp<int32_t>(LetterCount, 0, 10)));
     std::replace(pattern.begin(), pattern.end(), ' ', '_');
 
-    const std::string statement =
-        "select * from tlbank where woord like '" + EscapeString(Conn, pattern) + "' order by woord;";
-    mysql_query(Conn, statement.c_str());
+    SendStatement([&] {
+        return "select * from tlbank where woord like '" + EscapeString(Conn, pattern) + "' order by woord;";
+    });
     StoredResult result(Conn);
     if (!result.get())
         return;

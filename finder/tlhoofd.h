@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class THoofdVenster : public TForm {
@@ -34,6 +35,9 @@ public:
     // The settings for the next connection attempt; an empty host means none are held.
     std::string DbHost, DbUser, DbPassword, DbName;
     void ConnectDatabase();
+    // Sends the statement that build makes for the open connection; when the server has
+    // dropped the connection, connects once more and sends it again, built anew.
+    void SendStatement(const std::function<std::string()> &build);
     void ReadConfiguration(const std::string &ConfigNr, std::string &Host, std::string &User, std::string &Password);
 
     void Info1Click(TObject *Sender);
@@ -70,6 +74,8 @@ extern THoofdVenster *HoofdVenster;
 // The finder's one connection, opened at the first search or word added.
 extern bool Connected;
 extern MYSQL *Conn;
+// Ends the connection, if there is one, so that the server does not count it as aborted.
+void CloseDatabase();
 // The registry key of the five stored connection configurations.
 extern const std::string ConfigurationKey;
 

@@ -153,20 +153,6 @@ void TForm1::CreateDatabase()
 
 namespace {
 
-// The insert failed because the connection is gone: every later one would fail too.
-bool ConnectionLost(MYSQL *conn)
-{
-    switch (mysql_errno(conn)) {
-    case CR_SERVER_GONE_ERROR:
-    case CR_SERVER_LOST:
-    case ER_CONNECTION_KILLED:
-    case ER_SERVER_SHUTDOWN:
-        return true;
-    default:
-        return false;
-    }
-}
-
 std::vector<std::string> ProgramArguments()
 {
     std::vector<std::string> arguments;

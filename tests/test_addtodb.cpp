@@ -314,13 +314,34 @@ TEST_F(AddingWords, AWordAlreadyPresentInAnyCaseIsRefusedSilently)
     db().Execute("INSERT INTO tl.tlbank VALUES ('kater', 5, 'null', 'null', 'null', 0, 0)");
     Open();
     ui::BoxWatcher boxes;
+    unsigned long session = 0;
     for (const char *word : {"kater", "KaTeR"}) {
         ui::Type(word);
         ui::Alt('V');
         ExpectBoxesEmptiedAndFocusOnTheWord(word);
+        session = session ? session : mysql_thread_id(Conn);
     }
     EXPECT_EQ(Words(), (testdb::Rows{{"kater", "5"}}));
     EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(mysql_thread_id(Conn), session) << "a refused word is not sent again on a new connection";
+}
+
+TEST_F(AddingWords, AWordAddedAfterTheServerEndedTheSessionIsStored)
+{
+    Open();
+    ui::BoxWatcher boxes;
+    ui::Type("een");
+    ui::Alt('V');
+    const unsigned long first = mysql_thread_id(Conn);
+    db().Execute("KILL CONNECTION " + std::to_string(first));
+    ui::Type("twee");
+    ui::Alt('V');
+    ExpectBoxesEmptiedAndFocusOnTheWord("after the kill");
+    // "null" in the number columns: the session made again is lenient too.
+    EXPECT_EQ(Words(), (testdb::Rows{{"een", "3"}, {"twee", "4"}}));
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_TRUE(Connected);
+    EXPECT_NE(mysql_thread_id(Conn), first);
 }
 
 TEST_F(AddingWords, TheWindowStaysUsableAfterLeavingAndReopening)

@@ -1,13 +1,17 @@
 // The finder's connection, opened by the first search: the stored configuration it reads,
-// its two messages, and a fresh handle for every attempt.
+// its two messages, a fresh handle for every attempt, the connection made again after the
+// server dropped it, and its end with the program.
 #include "dataprotect.h"
+#include "foto.h"
 #include "hive.h"
 #include "registry.h"
 #include "testdb.h"
 #include "ui.h"
 #include "wordsearch.h"
 
+#include <QAction>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +19,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -63,15 +68,16 @@ protected:
         return Listed();
     }
 
-    // The account the finder's connection logged in as.
-    static std::string SessionUser()
+    // A value of the finder's own session, such as the account it logged in as.
+    static std::string SessionValue(const std::string &expression = "CURRENT_USER()")
     {
-        if (mysql_query(Conn, "SELECT CURRENT_USER()") != 0)
+        if (mysql_query(Conn, ("SELECT " + expression).c_str()) != 0)
             return "";
         StoredResult result(Conn);
         MYSQL_ROW row = mysql_fetch_row(result.get());
         return row && row[0] ? row[0] : "";
     }
+    static std::string SessionUser() { return SessionValue(); }
 
     // The account the client library logs in as when the user name is empty: the
     // system user's name, root for root. Any other one is made here for the test.
@@ -223,8 +229,9 @@ TEST_P(NoDatabase, TheSecondMessageAtEverySearchEachOnAFreshHandle)
     EXPECT_FALSE(Connected);
     EXPECT_NE(mysql_thread_id(Conn), firstSession);
     // The handle of the first attempt was closed: only the second one's session is left.
-    if (user != "root")
-        QTRY_COMPARE_WITH_TIMEOUT(sessions(), std::string("1"), 5000);
+    if (user != "root") {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return sessions() == "1"; }, 5000)) << sessions();
+    }
 
     if (user == "root")
         MakeWordDatabase(*db_, {"pan"});
@@ -258,5 +265,83 @@ TEST_P(StoredPassword, ClearAndProtectedGiveTheSameConnection)
 
 INSTANTIATE_TEST_SUITE_P(Connection, StoredPassword, ::testing::Values(false, true),
                          [](const auto &info) { return info.param ? "Protected" : "Clear"; });
+
+TEST_F(Connection, ASessionTheServerEndedIsMadeAgainWithTheHeldSettingsAndTheWordsListed)
+{
+    WriteHive(MainKey("1") + Subkey("1", "localhost", "tavlo_een", "een"));
+    ui::BoxWatcher boxes;
+    ASSERT_EQ(Search(), Words{"PAN"});
+    const unsigned long first = mysql_thread_id(Conn);
+    // Held settings are used again; the registry is not read while the host is held.
+    WriteHive(MainKey("1") + Subkey("1", "localhost", "tavlo_twee", "twee"));
+    db_->Execute("KILL CONNECTION " + std::to_string(first));
+
+    EXPECT_EQ(Search(), Words{"PAN"});
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_TRUE(OutputShown());
+    EXPECT_TRUE(Connected);
+    EXPECT_NE(mysql_thread_id(Conn), first);
+    EXPECT_EQ(SessionUser(), "tavlo_een@localhost");
+    EXPECT_EQ(SessionValue("CONCAT(@@character_set_connection, '|', @@sql_mode, '|', DATABASE())"), "latin1||tl");
+}
+
+TEST_F(Connection, AStoppedServerIsReportedAndOnceStartedAgainTheNextSearchListsTheWords)
+{
+    WriteHive(MainKey("1") + Subkey("1", "localhost", "tavlo_een", "een"));
+    ui::BoxWatcher boxes;
+    ASSERT_EQ(Search(), Words{"PAN"});
+    {
+        testdb::StoppedServer stopped;
+        EXPECT_EQ(Search(), Words{});
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{ServerNotFound});
+        EXPECT_TRUE(OutputShown());
+        EXPECT_FALSE(Connected);
+    }
+    EXPECT_EQ(Search(), Words{"PAN"});
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_TRUE(Connected);
+    EXPECT_EQ(SessionUser(), "tavlo_een@localhost");
+}
+
+struct EndingWay {
+    const char *name;
+    std::function<void()> end;
+};
+
+void PrintTo(const EndingWay &way, std::ostream *out)
+{
+    *out << way.name;
+}
+
+class Ending : public Connection, public ::testing::WithParamInterface<EndingWay> {};
+
+TEST_P(Ending, TheFinderEndsItsSessionWhicheverWayItEnds)
+{
+    WriteHive(MainKey("1") + Subkey("1", "localhost", "tavlo_een", "een"));
+    Application->DestroyForms(); // the main block makes the windows itself
+    unsigned long session = 0;
+    QTimer::singleShot(0, [&] {
+        StartFoto->Hide();
+        ui::WaitActive(HoofdVenster->Widget());
+        EXPECT_EQ(Search(), Words{"PAN"});
+        session = mysql_thread_id(Conn);
+        GetParam().end();
+    });
+    EXPECT_EQ(ProgramMain(), 0);
+    ASSERT_NE(session, 0u);
+    EXPECT_EQ(Conn, nullptr);
+    EXPECT_FALSE(Connected);
+    const auto sessionsLeft = [&] {
+        return db_->Query("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = "
+                          + std::to_string(session))[0][0];
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sessionsLeft() == "0"; }, 5000)) << "the session is still there";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Connection, Ending,
+    ::testing::Values(EndingWay{"Afsluiten", [] { HoofdVenster->Afsluiten1->Action()->trigger(); }},
+                      EndingWay{"CloseBox", [] { HoofdVenster->Widget()->close(); }}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,7 +1,13 @@
 // The real tavlo in a real X window: it starts with its picture in front, the picture
-// goes after three seconds, and "&Afsluiten" ends it with exit status 0.
+// goes after three seconds, and "&Afsluiten" ends it with exit status 0, after a search
+// without leaving an aborted connection on the server.
 #include "desktop.h"
+#include "hive.h"
 #include "tempdir.h"
+#include "testdb.h"
+#include "wordsearch.h"
+
+#include <QTest>
 
 #include <chrono>
 #include <thread>
@@ -10,13 +16,17 @@
 
 namespace {
 
+std::string FinderBinary()
+{
+    return std::string(getenv("TAVLO_BINARY_DIR")) + "/finder/tavlo";
+}
+
 TEST(FinderOnTheDesktop, StartsShowsThePictureAndEndsFromTheMenu)
 {
     if (!desktop::Available())
         GTEST_SKIP() << "no X display or xdotool";
     TempDir home;
-    const std::string binary = std::string(getenv("TAVLO_BINARY_DIR")) + "/finder/tavlo";
-    desktop::Program tavlo(binary, {}, home.Path().string(),
+    desktop::Program tavlo(FinderBinary(), {}, home.Path().string(),
                            {"QT_QPA_PLATFORM=xcb", "TAVLO_REGISTRY=" + (home.Path() / "registry.reg").string()});
 
     const auto main = desktop::WaitForWindows("Tavlo", 10000);
@@ -31,6 +41,45 @@ TEST(FinderOnTheDesktop, StartsShowsThePictureAndEndsFromTheMenu)
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     desktop::Xdotool("key a");
     EXPECT_EQ(tavlo.WaitForExit(5000), 0);
+}
+
+TEST(FinderOnTheDesktop, EndsItsConnectionSoTheServerCountsNoAbortedClient)
+{
+    SKIP_WITHOUT_TEST_SERVER();
+    if (!desktop::Available())
+        GTEST_SKIP() << "no X display or xdotool";
+    testdb::Connection db;
+    wordsearch::MakeWordDatabase(db, {"pa", "po"});
+    TestHive registry; // named in this process's environment, which the finder inherits
+    registry.Write("REGEDIT4\n\n"
+                   "[HKEY_LOCAL_MACHINE\\Software\\Vandrel\\Tavlo\\Parameters\\mySQL]\n"
+                   "\"Configuratie\"=\"1\"\n\n"
+                   "[HKEY_LOCAL_MACHINE\\Software\\Vandrel\\Tavlo\\Parameters\\mySQL\\1]\n"
+                   "\"Host\"=\"\"\n\"User\"=\"root\"\n\"Password\"=\"\"\n");
+    const auto otherSessions = [&] {
+        return db.Query("SELECT COUNT(*) FROM information_schema.PROCESSLIST"
+                        " WHERE ID <> CONNECTION_ID() AND COMMAND <> 'Daemon'")[0][0];
+    };
+    const auto abortedClients = [&] { return db.Query("SHOW GLOBAL STATUS LIKE 'Aborted_clients'")[0][1]; };
+    // Connections that earlier test programs left are counted before the run, not in it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return otherSessions() == "0"; }, 5000)) << otherSessions();
+    const std::string abortedBefore = abortedClients();
+
+    desktop::Program tavlo(FinderBinary(), {}, registry.Folder().string(), {"QT_QPA_PLATFORM=xcb"});
+    const auto main = desktop::WaitForWindows("Tavlo", 10000);
+    ASSERT_EQ(main.size(), 1u);
+    // Keys go to the main window once the picture has gone.
+    EXPECT_TRUE(QTest::qWaitFor([] { return desktop::ShownWindows("StartFoto").empty(); }, 10000));
+    desktop::Xdotool("windowfocus --sync " + main[0]);
+    desktop::Xdotool("key --clearmodifiers alt+z");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return otherSessions() == "1"; }, 10000)) << "the search did not connect";
+    desktop::Xdotool("key --clearmodifiers alt+b");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    desktop::Xdotool("key a");
+    EXPECT_EQ(tavlo.WaitForExit(5000), 0);
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return otherSessions() == "0"; }, 5000)) << otherSessions();
+    EXPECT_EQ(abortedClients(), abortedBefore);
 }
 
 } // namespace

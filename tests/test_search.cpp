@@ -174,6 +174,7 @@ TEST_F(Search, ARefusedStatementShowsAnEmptyListAndNoMessage)
     ClickSearch();
     ASSERT_EQ(Listed().size(), 3u);
     db_->Execute("DROP TABLE tl.tlbank");
+    const unsigned long session = mysql_thread_id(Conn);
 
     BackToInput();
     ui::BoxWatcher boxes;
@@ -182,6 +183,7 @@ TEST_F(Search, ARefusedStatementShowsAnEmptyListAndNoMessage)
     EXPECT_TRUE(OutputShown());
     EXPECT_TRUE(boxes.Boxes().empty());
     EXPECT_TRUE(Connected);
+    EXPECT_EQ(mysql_thread_id(Conn), session) << "a refused statement is not sent again on a new connection";
 }
 
 } // namespace

@@ -16,10 +16,7 @@ namespace finder {
 inline void Restart()
 {
     Application->DestroyForms();
-    if (Conn)
-        mysql_close(Conn);
-    Conn = nullptr;
-    Connected = false;
+    CloseDatabase();
     LetterCount = 0;
     StartUp();
     StartFoto->Hide();

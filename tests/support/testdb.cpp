@@ -1,6 +1,7 @@
 #include "testdb.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 
@@ -80,6 +81,30 @@ void Connection::CreateUser(const std::string &user, const std::string &password
     Execute("CREATE USER " + account + " IDENTIFIED BY " + Quote(password));
     if (!grants.empty())
         Execute("GRANT " + grants + " TO " + account);
+}
+
+namespace {
+
+// Runs scripts/dbserver on the folder that holds the server's socket.
+int RunDbServer(const std::string &command)
+{
+    const std::filesystem::path script = std::filesystem::path(std::getenv("TAVLO_SOURCE_DIR")) / "scripts/dbserver";
+    const std::filesystem::path folder = std::filesystem::path(std::getenv("MYSQL_UNIX_PORT")).parent_path();
+    return std::system(("'" + script.string() + "' " + command + " '" + folder.string() + "' >/dev/null").c_str());
+}
+
+} // namespace
+
+StoppedServer::StoppedServer()
+{
+    if (RunDbServer("stop") != 0)
+        throw std::runtime_error("cannot stop the private server");
+}
+
+StoppedServer::~StoppedServer()
+{
+    if (RunDbServer("start") != 0)
+        ADD_FAILURE() << "the private server did not start again";
 }
 
 } // namespace testdb

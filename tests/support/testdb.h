@@ -49,6 +49,16 @@ private:
     MYSQL *mysql;
 };
 
+// While it lives, the private server is stopped; it is started again on the same data and
+// socket when it goes, also when the test fails, so the tests after it find it up.
+class StoppedServer {
+public:
+    StoppedServer();
+    ~StoppedServer();
+    StoppedServer(const StoppedServer &) = delete;
+    StoppedServer &operator=(const StoppedServer &) = delete;
+};
+
 } // namespace testdb
 
 // Skips the current test when no private server is named; a named server that
