@@ -12,6 +12,9 @@ int ProgramMain()
     Application->SetIcon(ProgramIconBitmap());
     Application->CreateForm(Form1);
     Application->Run();
+    // The server counts a connection that ends without a goodbye as aborted. The client
+    // library accepts none, as before a run.
+    mysql_close(Conn);
     return 0;
 }
 

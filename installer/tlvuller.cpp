@@ -6,7 +6,9 @@
 #include <errmsg.h>
 #include <mysqld_error.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -161,6 +163,36 @@ std::vector<std::string> ProgramArguments()
     return arguments;
 }
 
+// The insert was refused for a reason that every later line would meet as well: the
+// table is missing, the user may not insert, the server or the table is read-only, or
+// the disk or the table is full.
+bool RefusesEveryLine(MYSQL *conn)
+{
+    switch (mysql_errno(conn)) {
+    case ER_NO_SUCH_TABLE:
+    case ER_TABLEACCESS_DENIED_ERROR:
+    case ER_OPTION_PREVENTS_STATEMENT: // read_only, to a user who may not write then
+    case ER_OPEN_AS_READONLY:
+    case ER_DISK_FULL:
+    case ER_RECORD_FILE_FULL:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The largest packet the server takes on this connection. One that is larger makes the
+// server end the connection instead of refusing the statement.
+size_t ServerPacketLimit(MYSQL *conn)
+{
+    constexpr size_t kLargestPacket = size_t{1} << 30; // no server takes more
+    if (mysql_query(conn, "SELECT @@max_allowed_packet") != 0)
+        return kLargestPacket;
+    const StoredResult result(conn);
+    const MYSQL_ROW row = result.get() ? mysql_fetch_row(result.get()) : nullptr;
+    return row && row[0] ? std::strtoull(row[0], nullptr, 10) : kLargestPacket;
+}
+
 } // namespace
 
 void TForm1::LoadWordList()
@@ -171,19 +203,27 @@ void TForm1::LoadWordList()
     long long WordsAdded = 0;
     long long WordsPresent = 0;
     const std::string WordListPath = WordListFile(ProgramArguments(), Application->ExeName());
+    // The command byte and the statement go in one packet. A statement is longer than its
+    // line, so a line cut short at the limit still does not fit, and every line that fits
+    // is read whole.
+    const size_t packetLimit = ServerPacketLimit(Conn);
     {
-        TWordListFile file(WordListPath);
+        TWordListFile file(WordListPath, packetLimit);
         std::string line;
         while (file.ReadLine(line)) {
             const std::string values = TabsToSeparators(line);
             ++LinesRead;
             SqlText = "insert into tlbank values (" + values + ")";
-            LastStatus = mysql_query(Conn, SqlText.c_str());
-            if (LastStatus == 0) {
+            if (SqlText.size() + 1 >= packetLimit) {
+                ++WordsPresent; // not sent: the server would end the connection over it
+            } else if ((LastStatus = mysql_query(Conn, SqlText.c_str())) == 0) {
                 ++WordsAdded;
             } else if (ConnectionLost(Conn)) {
                 // The boxes keep the counts of the lines before this one.
                 ShowMessage("Kan de mySQL server niet vinden!");
+                return;
+            } else if (RefusesEveryLine(Conn)) {
+                ShowMessage("Kan de woorden niet in de database opslaan!");
                 return;
             } else {
                 ++WordsPresent; // a duplicate, a wrong number of values or a refused value
@@ -256,8 +296,8 @@ constexpr char kCtrlZ = 26;
 
 } // namespace
 
-TWordListFile::TWordListFile(const std::string &path)
-    : path_(path), fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)), buffer_(kReadBlock)
+TWordListFile::TWordListFile(const std::string &path, size_t longestLine)
+    : path_(path), longestLine_(longestLine), fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)), buffer_(kReadBlock)
 {
     if (fd_ < 0)
         RaiseFileError(errno, path_);
@@ -299,10 +339,10 @@ bool TWordListFile::ReadLine(std::string &line)
         const char *stop = buffer_.data() + end_;
         const char *lineFeed = static_cast<const char *>(memchr(start, '\n', end_ - pos_));
         const char *textEnd = lineFeed ? lineFeed : stop;
-        for (const char *p = start; p < textEnd;) {
+        for (const char *p = start; p < textEnd && line.size() < longestLine_;) {
             const char *cr = static_cast<const char *>(memchr(p, '\r', static_cast<size_t>(textEnd - p)));
             const char *pieceEnd = cr ? cr : textEnd;
-            line.append(p, pieceEnd);
+            line.append(p, std::min(static_cast<size_t>(pieceEnd - p), longestLine_ - line.size()));
             p = cr ? cr + 1 : textEnd;
         }
         if (lineFeed) {

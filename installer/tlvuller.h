@@ -50,11 +50,12 @@ extern std::string SqlText;
 std::string WordListFile(const std::vector<std::string> &arguments, const std::string &exeName);
 
 // The word-list file, opened read-only and read line by line. A line ends at a line feed;
-// carriage returns are dropped; a Ctrl-Z where a line would begin ends the file. Failures
-// raise EInOutError with the message the user sees.
+// carriage returns are dropped; a Ctrl-Z where a line would begin ends the file. Of a line
+// longer than longestLine only its start is kept, so memory stays bounded whatever the
+// file holds. Failures raise EInOutError with the message the user sees.
 class TWordListFile {
 public:
-    explicit TWordListFile(const std::string &path);
+    TWordListFile(const std::string &path, size_t longestLine);
     ~TWordListFile();
     TWordListFile(const TWordListFile &) = delete;
     TWordListFile &operator=(const TWordListFile &) = delete;
@@ -65,6 +66,7 @@ public:
 private:
     bool Fill();
     std::string path_;
+    size_t longestLine_;
     int fd_;
     std::vector<char> buffer_;
     size_t pos_ = 0;

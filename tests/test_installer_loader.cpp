@@ -15,9 +15,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 
@@ -99,6 +104,7 @@ protected:
 };
 
 const Texts kDone{"Aanmaken database voltooid."};
+const Texts kCannotStore{"Kan de woorden niet in de database opslaan!"};
 const Texts kBlank{" ", " ", " "};
 
 TEST_F(InstallerRun, CreatesTheDatabaseLoadsTheListAndEnds)
@@ -129,7 +135,7 @@ TEST_F(InstallerRun, AnExistingDatabaseIsUsedAsItIs)
         const char *tables;
     };
     for (const Case &c : {Case{"with the word table", true, {"2", "1", "1"}, "tlbank"},
-                          Case{"without it every insert is refused", false, {"2", "0", "2"}, ""}}) {
+                          Case{"without it the loading stops at the first line", false, kBlank, ""}}) {
         SCOPED_TRACE(c.name);
         db->CreateDatabase("tl");
         if (c.withTable) {
@@ -138,7 +144,7 @@ TEST_F(InstallerRun, AnExistingDatabaseIsUsedAsItIs)
         }
         WriteList(Line("aap") + "\n" + Line("noot") + "\n");
         Start();
-        EXPECT_EQ(Run(), kDone);
+        EXPECT_EQ(Run(), c.withTable ? kDone : kCannotStore);
         EXPECT_TRUE(Form1->databaseOk->Visible());
         EXPECT_EQ(Counters(), c.counters);
         Texts tables;
@@ -146,6 +152,100 @@ TEST_F(InstallerRun, AnExistingDatabaseIsUsedAsItIs)
             tables.push_back(row[0]);
         EXPECT_EQ(tables, c.tables[0] ? Texts{c.tables} : Texts{});
     }
+}
+
+// The server in read-only mode while it lives: it refuses every write of a user who may
+// not write then.
+class ReadOnlyServer {
+public:
+    explicit ReadOnlyServer(testdb::Connection &db) : db_(db) { db_.Execute("SET GLOBAL read_only = 1"); }
+    ~ReadOnlyServer() { db_.Execute("SET GLOBAL read_only = 0"); }
+
+private:
+    testdb::Connection &db_;
+};
+
+// Whether the process still holds the file open.
+bool HeldOpen(const std::filesystem::path &file)
+{
+    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error; // pipes and sockets name no file
+        if (std::filesystem::equivalent(std::filesystem::read_symlink(entry.path(), error), file, error))
+            return true;
+    }
+    return false;
+}
+
+TEST_F(InstallerRun, ARefusalThatEveryLineWouldMeetStopsTheLoading)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> prepare;
+        const char *user;
+        const char *password;
+        bool readOnlyServer;
+        Texts counters;
+    };
+    const Case cases[] = {
+        {"tl without the word table", [this] { db->CreateDatabase("tl"); }, "root", "", false, kBlank},
+        {"a user who may only read the table",
+         [this] {
+             MakeWordTable();
+             db->CreateUser("lezer", "woord", "SELECT ON tl.*");
+         },
+         "lezer", "woord", false, kBlank},
+        {"a read-only server",
+         [this] {
+             MakeWordTable();
+             db->CreateUser("lezer", "woord", "SELECT, INSERT ON tl.*");
+         },
+         "lezer", "woord", true, kBlank},
+        // A table whose data file may grow no further, filled up: the word already there
+        // is still refused as present, the next one finds no room.
+        {"a full table",
+         [this] {
+             MakeWordTable();
+             db->Execute("ALTER TABLE tl.tlbank MAX_ROWS = 1 AVG_ROW_LENGTH = 1");
+             EXPECT_THROW(db->Execute("INSERT INTO tl.tlbank SELECT concat('w', seq), 3, '', '', '', 0, 0 "
+                                      "FROM seq_1_to_100000"),
+                          std::runtime_error);
+         },
+         "root", "", false, {"1", "0", "1"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db->Execute("DROP DATABASE IF EXISTS tl");
+        c.prepare();
+        WriteList(Line("w5") + "\n" + Line("aap") + "\n" + Line("noot") + "\n");
+        Start(c.user, c.password);
+        Texts boxes;
+        {
+            std::optional<ReadOnlyServer> readOnly;
+            if (c.readOnlyServer)
+                readOnly.emplace(*db);
+            boxes = Run();
+        }
+        EXPECT_EQ(boxes, kCannotStore);
+        EXPECT_EQ(Counters(), c.counters);
+        EXPECT_FALSE(WordListLoaded);
+        EXPECT_FALSE(Application->Terminated());
+        EXPECT_FALSE(HeldOpen(folder.Path() / "tlbank.txt"));
+        if (!db->Query("SHOW TABLES FROM tl").empty()) {
+            EXPECT_EQ(db->Query("SELECT woord FROM tl.tlbank WHERE woord IN ('aap', 'noot')"), testdb::Rows{});
+        }
+    }
+    db->Execute("DROP USER lezer@localhost");
+}
+
+TEST_F(InstallerRun, ASecondRunOverTheFullDatabaseCountsEveryLinePresent)
+{
+    WriteList(Line("aap") + "\n" + Line("noot") + "\n" + Line("mies") + "\n");
+    EXPECT_EQ(Run(), kDone);
+    Start();
+    EXPECT_EQ(Run(), kDone);
+    EXPECT_EQ(Counters(), (Texts{"3", "0", "3"}));
+    EXPECT_TRUE(WordListLoaded);
+    EXPECT_EQ(Words(), (Texts{"aap", "mies", "noot"}));
 }
 
 TEST_F(InstallerRun, AUserWhoMayNotCreateTheDatabaseGetsOneMessage)
@@ -296,6 +396,41 @@ TEST_F(InstallerRun, LinesAreReadByTheLineRules)
         EXPECT_EQ(Counters(), c.counters);
         EXPECT_EQ(Words(), c.words);
     }
+}
+
+// The server's largest packet, lowered for the connections made while it lives.
+class ServerPacketLimit {
+public:
+    ServerPacketLimit(testdb::Connection &db, size_t limit)
+        : db_(db), previous_(db.Query("SELECT @@GLOBAL.max_allowed_packet")[0][0])
+    {
+        db_.Execute("SET GLOBAL max_allowed_packet = " + std::to_string(limit));
+    }
+    ~ServerPacketLimit() { db_.Execute("SET GLOBAL max_allowed_packet = " + previous_); }
+
+private:
+    testdb::Connection &db_;
+    std::string previous_;
+};
+
+TEST_F(InstallerRun, ALineLongerThanTheServerTakesIsCountedAsPresent)
+{
+    constexpr size_t kLimit = 1048576;
+    // A word with six empty values: its insert is the word and 48 bytes, and the command
+    // byte and the insert must stay below the limit.
+    const auto wordOnly = [](const std::string &word) { return word + "\t\t\t\t\t\t"; };
+    const std::string longest(kLimit - 2 - 48, 'x');
+    const std::string oneTooMany(kLimit - 1 - 48, 'y');
+    MakeWordTable();
+    WriteList(Line("aap") + "\n" + Line(std::string(2 * kLimit, 'l')) + "\n" + Line("noot") + "\n" +
+              Line(std::string(kLimit / 2 + 1000, '\'')) + "\n" + // twice as long once escaped
+              Line("mies") + "\n" + wordOnly(longest) + "\n" + wordOnly(oneTooMany) + "\n" + Line("vis") + "\n");
+    {
+        const ServerPacketLimit limit(*db, kLimit);
+        EXPECT_EQ(Run(), kDone);
+    }
+    EXPECT_EQ(Counters(), (Texts{"8", "5", "3"}));
+    EXPECT_EQ(Words(), (Texts{"aap", "mies", "noot", "vis", longest.substr(0, 255)}));
 }
 
 TEST_F(InstallerRun, ValuesAreStoredExactlyAsTheFileHasThem)
@@ -471,7 +606,7 @@ std::string OpenError(const std::string &path, void (*prepare)() = nullptr)
         if (prepare)
             prepare();
         try {
-            TWordListFile file(path);
+            TWordListFile file(path, 1 << 20);
             std::string line;
             file.ReadLine(line);
         } catch (const EInOutError &e) {
@@ -501,6 +636,59 @@ void WithoutFreeFiles()
 {
     const rlimit none{0, 0};
     setrlimit(RLIMIT_NOFILE, &none);
+}
+
+TEST(WordListFileLines, HoldALineUpToTheLimitAndPassOverTheRest)
+{
+    const std::string blockLine(600000, 'b'); // longer than a read block
+    struct Case {
+        const char *name;
+        std::string bytes;
+        size_t limit;
+        Texts lines;
+    };
+    const Case cases[] = {
+        {"a line longer than the limit", "abcdef\nxy\n", 4, {"abcd", "xy"}},
+        {"a line as long as the limit", "abcd\nxy", 4, {"abcd", "xy"}},
+        {"removed carriage returns take no room", "ab\r\rcd\r\nef\n", 4, {"abcd", "ef"}},
+        {"over several read blocks", blockLine + "\n" + "noot\n", 300000, {blockLine.substr(0, 300000), "noot"}},
+    };
+    TempDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(dir.Path() / "tlbank.txt", c.bytes);
+        TWordListFile file((dir.Path() / "tlbank.txt").string(), c.limit);
+        Texts lines;
+        for (std::string line; file.ReadLine(line);)
+            lines.push_back(line);
+        EXPECT_EQ(lines, c.lines);
+    }
+}
+
+TEST(WordListFileLines, AFileWithoutLineEndsKeepsMemoryBounded)
+{
+    // A child reads /dev/zero, one endless line, with 256 MiB more room than it holds now,
+    // until the alarm ends it; running out of memory first would end the reading instead.
+    const pid_t child = fork();
+    if (child == 0) {
+        std::ifstream statm("/proc/self/statm");
+        rlim_t pages = 0;
+        statm >> pages;
+        const rlim_t room = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{256} << 20);
+        const rlimit memory{room, room};
+        setrlimit(RLIMIT_AS, &memory);
+        alarm(3);
+        try {
+            TWordListFile file("/dev/zero", 1 << 20);
+            for (std::string line; file.ReadLine(line);) {
+            }
+        } catch (...) {
+        }
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) << "status " << status;
 }
 
 TEST(WordListFileErrors, GiveTheMessagesOfTheCause)

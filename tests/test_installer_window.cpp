@@ -19,7 +19,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <utility>
+
+#include <unistd.h>
 
 namespace {
 
@@ -154,9 +157,11 @@ TEST_F(InstallerWindow, AnUnreachableServerStopsTheOneRunWithOneMessage)
 }
 
 // Runs the real installer in an X window to its end as the user does: types user root,
-// presses "&Volgende" and closes the closing message, which bears the program file's name.
+// presses "&Volgende" and closes the message that follows, which bears the program file's
+// name. After the closing message the installer ends; after a message that stops the run,
+// "&Annuleren" ends it.
 void InstallAsRoot(const std::filesystem::path &program, const std::vector<std::string> &arguments,
-                   const std::filesystem::path &workingDirectory)
+                   const std::filesystem::path &workingDirectory, bool runStops = false)
 {
     desktop::Program installer(program.string(), arguments, workingDirectory.string(), {"QT_QPA_PLATFORM=xcb"});
     const auto window = desktop::WaitForWindows("Tavlo database installer", 20000);
@@ -166,9 +171,16 @@ void InstallAsRoot(const std::filesystem::path &program, const std::vector<std::
     desktop::Xdotool("type --delay 50 root");
     desktop::Xdotool("key alt+v");
     const auto message = desktop::WaitForWindows(program.filename().string(), 20000);
-    ASSERT_FALSE(message.empty()) << "no closing message";
+    ASSERT_FALSE(message.empty()) << "no message";
     desktop::Xdotool("windowfocus --sync " + message.front());
     desktop::Xdotool("key Return");
+    if (runStops) {
+        for (int tries = 0; tries < 100 && !desktop::ShownWindows(program.filename().string()).empty(); ++tries)
+            usleep(50000);
+        ASSERT_TRUE(installer.Running()) << "the run did not stop";
+        desktop::Xdotool("windowfocus --sync " + window.front());
+        desktop::Xdotool("key alt+a");
+    }
     EXPECT_EQ(installer.WaitForExit(20000), 0);
 }
 
@@ -210,6 +222,40 @@ TEST(InstallerProgram, WithoutAnArgumentReadsTheListBesideItselfOnlyAsTlvuller)
         db.Execute("DROP DATABASE IF EXISTS tl");
         ASSERT_NO_FATAL_FAILURE(InstallAsRoot(copy, {}, workingDirectory.Path()));
         EXPECT_EQ(db.Query("SELECT woord FROM tl.tlbank"), (testdb::Rows{{word}}));
+    }
+    db.Execute("DROP DATABASE tl");
+}
+
+// The server's count of connections that ended without saying goodbye, read once every
+// other session has gone.
+int AbortedClients(testdb::Connection &db)
+{
+    for (int tries = 0; tries < 200; ++tries) {
+        if (db.Query("SELECT ID FROM information_schema.PROCESSLIST WHERE ID <> CONNECTION_ID() "
+                     "AND COMMAND <> 'Daemon'")
+                .empty())
+            break;
+        usleep(50000);
+    }
+    return std::stoi(db.Query("SHOW GLOBAL STATUS LIKE 'Aborted_clients'")[0][1]);
+}
+
+TEST(InstallerProgram, EndsItsConnectionCleanly)
+{
+    SKIP_WITHOUT_TEST_SERVER();
+    if (!desktop::Available())
+        GTEST_SKIP() << "needs an X display (DISPLAY) and xdotool";
+    testdb::Connection db;
+    TempDir words;
+    WriteFileBytes(words.Path() / "tlbank.txt", "aap\t3\t\t\t\t0\t0\n");
+    for (bool runStops : {false, true}) {
+        SCOPED_TRACE(runStops ? "\"&Annuleren\" after a stopped run" : "the closing message");
+        db.Execute("DROP DATABASE IF EXISTS tl");
+        if (runStops)
+            db.Execute("CREATE DATABASE tl"); // without the word table
+        const int before = AbortedClients(db);
+        ASSERT_NO_FATAL_FAILURE(InstallAsRoot(BuiltInstaller(), {words.Path().string()}, words.Path(), runStops));
+        EXPECT_EQ(AbortedClients(db), before);
     }
     db.Execute("DROP DATABASE tl");
 }
