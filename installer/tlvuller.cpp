@@ -3,7 +3,6 @@
 #include "sysutils.h"
 #include "worddb.h"
 
-#include <errmsg.h>
 #include <mysqld_error.h>
 
 #include <algorithm>
