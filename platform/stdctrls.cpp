@@ -293,8 +293,7 @@ TGroupBox::TGroupBox(TWinControl *parent, std::string name, const std::string &c
     : TWinControl(parent, std::move(name), bounds, new QGroupBox)
 {
     static_cast<QGroupBox *>(widget_)->setTitle(ToQt(caption));
-    widget_->setFocusPolicy(Qt::NoFocus);
-    SetTabStop(false);
+    NeverFocus();
 }
 
 void TStrings::Clear()
