@@ -20,6 +20,8 @@
 #include <QTextDocument>
 #include <QValidator>
 
+#include <limits>
+
 namespace {
 
 // Keeps an edit box to what cp1252 can write, in capitals where asked.
@@ -177,6 +179,7 @@ TEdit::TEdit(TWinControl *parent, std::string name, const std::string &text, con
     : TWinControl(parent, std::move(name), bounds, new QLineEdit), edit_(static_cast<QLineEdit *>(widget_))
 {
     edit_->setValidator(new AnsiValidator(edit_, false));
+    SetMaxLength(0);
     edit_->setText(ToQt(text));
     edit_->setFocusPolicy(Qt::StrongFocus);
     edit_->installEventFilter(new ExitWatcher(edit_, this, OnExit));
@@ -217,7 +220,8 @@ void TEdit::RepaintNowAndThen()
 
 void TEdit::SetMaxLength(int maxLength)
 {
-    edit_->setMaxLength(maxLength > 0 ? maxLength : 32767);
+    // 0 is no limit, as on the designed platform; Qt's own default stops at 32767.
+    edit_->setMaxLength(maxLength > 0 ? maxLength : std::numeric_limits<int>::max());
 }
 
 void TEdit::SetCharCase(TEditCharCase charCase)

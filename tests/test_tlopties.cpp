@@ -14,6 +14,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -260,6 +261,17 @@ TEST_F(OptionsWindow, ANameTypedOverTheEntryReplacesItWhenTheFieldIsLeftAndOkSav
         EXPECT_EQ(Value("2", "Host"), "anders");
         EXPECT_EQ(Value("2", "Password"), "pw2");
     }
+}
+
+TEST_F(OptionsWindow, AHostOfAnyLengthPastedIntoItsBoxIsSavedWhole)
+{
+    WriteHive(Hive());
+    Open();
+    ui::Alt('O');
+    QApplication::clipboard()->setText(QString(40000, QLatin1Char('h')));
+    ui::Key(Qt::Key_V, Qt::ControlModifier);
+    ui::Click(optiesForm->okButton);
+    EXPECT_EQ(Value("2", "Host"), std::string(40000, 'h')) << "the length the box kept";
 }
 
 TEST_F(OptionsWindow, PickingBeforeLeavingTheFieldDropsTheTypedName)
