@@ -24,6 +24,10 @@
 
 namespace {
 
+// Edit fields take a text of any length, as on the designed platform; Qt's own default
+// stops at 32767.
+constexpr int kNoLengthLimit = std::numeric_limits<int>::max();
+
 // Keeps an edit box to what cp1252 can write, in capitals where asked.
 class AnsiValidator : public QValidator {
 public:
@@ -220,8 +224,7 @@ void TEdit::RepaintNowAndThen()
 
 void TEdit::SetMaxLength(int maxLength)
 {
-    // 0 is no limit, as on the designed platform; Qt's own default stops at 32767.
-    edit_->setMaxLength(maxLength > 0 ? maxLength : std::numeric_limits<int>::max());
+    edit_->setMaxLength(maxLength > 0 ? maxLength : kNoLengthLimit);
 }
 
 void TEdit::SetCharCase(TEditCharCase charCase)
@@ -402,6 +405,7 @@ TComboBox::TComboBox(TWinControl *parent, std::string name, const TRect &bounds)
     combo_->setFocusPolicy(Qt::StrongFocus);
     QLineEdit *edit = combo_->lineEdit();
     edit->setValidator(new AnsiValidator(edit, false));
+    edit->setMaxLength(kNoLengthLimit);
     // Enter or leaving the field would make Qt pick the entry whose name the text matches.
     QObject::disconnect(edit, &QLineEdit::editingFinished, combo_, nullptr);
     combo_->installEventFilter(new ExitWatcher(combo_, this, OnExit));

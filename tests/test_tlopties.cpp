@@ -263,15 +263,18 @@ TEST_F(OptionsWindow, ANameTypedOverTheEntryReplacesItWhenTheFieldIsLeftAndOkSav
     }
 }
 
-TEST_F(OptionsWindow, AHostOfAnyLengthPastedIntoItsBoxIsSavedWhole)
+TEST_F(OptionsWindow, ANameAndAHostOfAnyLengthPastedIntoTheirBoxesAreSavedWhole)
 {
     WriteHive(Hive());
     Open();
-    ui::Alt('O');
-    QApplication::clipboard()->setText(QString(40000, QLatin1Char('h')));
-    ui::Key(Qt::Key_V, Qt::ControlModifier);
+    for (char letter : {'C', 'O'}) {
+        ui::Alt(letter);
+        QApplication::clipboard()->setText(QString(40000, QLatin1Char(letter)));
+        ui::Key(Qt::Key_V, Qt::ControlModifier);
+    }
     ui::Click(optiesForm->okButton);
-    EXPECT_EQ(Value("2", "Host"), std::string(40000, 'h')) << "the length the box kept";
+    EXPECT_EQ(Value("", "Naam2"), std::string(40000, 'C')) << "the length the name field kept";
+    EXPECT_EQ(Value("2", "Host"), std::string(40000, 'O')) << "the length the box kept";
 }
 
 TEST_F(OptionsWindow, PickingBeforeLeavingTheFieldDropsTheTypedName)
