@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -354,6 +355,63 @@ TEST_F(MainWindow, AClickOnALabelAGroupOrAnUpDownLeavesTheKeyboardInTheBox)
                       AboutBox->Widget()->close();
               }),
               mrOk);
+}
+
+// The window manager keeps an owned window in front of its owner and out of the task bar.
+TEST_F(MainWindow, EveryOtherWindowAndEveryBoxIsOwnedByTheMainWindowThePictureIsASplash)
+{
+    TestHive registry;
+    const QWindow *main = HoofdVenster->Widget()->windowHandle();
+    auto ownerOf = [](TForm *form) { return form->Widget()->windowHandle()->transientParent(); };
+    StartFoto->Show();
+    EXPECT_EQ(ownerOf(StartFoto), main);
+    EXPECT_EQ(StartFoto->Widget()->windowType(), Qt::SplashScreen);
+    StartFoto->Hide();
+    const QWindow *aboutOwner = nullptr;
+    AboutBoxResult([&] {
+        aboutOwner = ownerOf(AboutBox);
+        ui::Click(AboutBox->OKButton);
+    });
+    EXPECT_EQ(aboutOwner, main);
+    ui::BoxWatcher boxes;
+    ShowMessage("hoofdvenster");
+    HoofdVenster->Opties1->Action()->trigger(); // its conversion error comes before the window
+    ui::WaitActive(optiesForm->Widget());
+    EXPECT_EQ(ownerOf(optiesForm), main);
+    // A box from an owned window stays in front of that window too.
+    ShowMessage("opties");
+    ui::Click(optiesForm->annulerenButton);
+    HoofdVenster->Toevoegenindatabase1->Action()->trigger();
+    ui::WaitActive(add2db->Widget());
+    EXPECT_EQ(ownerOf(add2db), main);
+    Application->HandleException(Exception("toevoegen"));
+    ui::Click(add2db->AfsluitenBt);
+    std::vector<std::pair<std::string, const QWindow *>> owners;
+    for (const auto &box : boxes.Boxes())
+        owners.emplace_back(box.Text, box.Owner);
+    EXPECT_EQ(owners, (std::vector<std::pair<std::string, const QWindow *>>{
+                          {"hoofdvenster", main},
+                          {"'' is not a valid integer value.", main},
+                          {"opties", optiesForm->Widget()->windowHandle()},
+                          {"toevoegen.", add2db->Widget()->windowHandle()}}));
+}
+
+// A window manager may still activate the disabled main window, or minimise a window that
+// has no minimise button: the open owned window comes back in front with the keyboard.
+TEST_F(MainWindow, WhileDisabledItHandsTheKeyboardToTheOpenOwnedWindow)
+{
+    TestHive registry;
+    ui::BoxWatcher boxes;
+    HoofdVenster->Opties1->Action()->trigger();
+    ui::WaitActive(optiesForm->Widget());
+    HoofdVenster->Widget()->activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == optiesForm->Widget(); }));
+    optiesForm->Widget()->showMinimized();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !optiesForm->Widget()->isMinimized(); }));
+    ui::Type("ab");
+    EXPECT_EQ(optiesForm->configComboBox->Text(), "ab");
+    ui::Click(optiesForm->annulerenButton);
+    EXPECT_TRUE(HoofdVenster->Enabled());
 }
 
 } // namespace

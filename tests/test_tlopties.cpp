@@ -22,6 +22,7 @@
 #include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -412,7 +413,7 @@ TEST_F(OptionsWindow, AnOpeningErrorIsShownBeforeTheWindowWhichOpensAllTheSame)
             ASSERT_NE(box, nullptr);
             windowShownAtBox = optiesForm->Widget()->isVisible();
             shown.push_back({Utf8ToAnsi(box->windowTitle().toStdString()), Utf8ToAnsi(box->text().toStdString()),
-                             box->icon() == QMessageBox::Critical});
+                             box->icon() == QMessageBox::Critical, box->windowHandle()->transientParent()});
             box->buttons().first()->click();
         });
         Open();
