@@ -111,8 +111,7 @@ QWidget *TTabControl::FocusWidget() const
 TUpDown::TUpDown(TWinControl *parent, std::string name, const TRect &bounds)
     : TWinControl(parent, std::move(name), bounds, new QWidget)
 {
-    SetTabStop(false);
-    widget_->setFocusPolicy(Qt::NoFocus);
+    NeverFocus();
     const int half = bounds.Height / 2;
     const struct {
         Qt::ArrowType arrow;

@@ -171,8 +171,15 @@ void TWinControl::SetTabOrder(int order)
 void TWinControl::SetTabStop(bool tabStop)
 {
     tabStop_ = tabStop;
-    if (!tabStop)
-        FocusWidget()->setFocusPolicy(Qt::ClickFocus);
+    if (focusable_)
+        FocusWidget()->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+void TWinControl::NeverFocus()
+{
+    focusable_ = false;
+    tabStop_ = false;
+    FocusWidget()->setFocusPolicy(Qt::NoFocus);
 }
 
 bool TWinControl::BroadcastDialogChar(char key, bool perform)
@@ -195,7 +202,7 @@ bool TWinControl::BroadcastDialogChar(char key, bool perform)
 void TWinControl::CollectTabOrder(std::vector<TWinControl *> &chain)
 {
     for (TWinControl *c : tabList_) {
-        if (c->TabStop() && c->FocusWidget()->focusPolicy() != Qt::NoFocus)
+        if (c->TabStop())
             chain.push_back(c);
         c->CollectTabOrder(chain);
     }

@@ -106,6 +106,7 @@ public:
     int TabOrder() const;
     void SetTabOrder(int order);
     bool TabStop() const { return tabStop_; }
+    // Off keeps the control out of the Tab chain; a click still focuses it.
     void SetTabStop(bool tabStop);
     const std::vector<TControl *> &Controls() const { return controls_; }
 
@@ -120,12 +121,16 @@ public:
 
 protected:
     TWinControl(TWinControl *parent, std::string name, const TRect &bounds, QWidget *widget);
+    // Group boxes, panels and up-downs never take the focus, by click, Tab or wheel: a click
+    // on one leaves it where it was, as on the designed platform.
+    void NeverFocus();
 
 private:
     friend class TControl;
     std::vector<TControl *> controls_;
     std::vector<TWinControl *> tabList_;
     bool tabStop_ = true;
+    bool focusable_ = true;
 };
 
 // "&Zoeken" has the access key Z; "&&" is a literal ampersand.

@@ -15,8 +15,7 @@ TPanel::TPanel(TWinControl *parent, std::string name, const TRect &bounds, TBeve
     frame->setFrameShape(QFrame::Panel);
     frame->setFrameShadow(outer == bvLowered ? QFrame::Sunken : QFrame::Raised);
     frame->setLineWidth(inner == bvNone || outer == bvNone ? 1 : 2);
-    widget_->setFocusPolicy(Qt::NoFocus);
-    SetTabStop(false);
+    NeverFocus();
 }
 
 TImage::TImage(TWinControl *parent, std::string name, const TRect &bounds)

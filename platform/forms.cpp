@@ -19,8 +19,10 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <unistd.h>
 
@@ -96,6 +98,28 @@ public:
     }
 };
 
+// An owned window is transient for its owner: the window manager keeps it in front of the
+// owner and out of the task bar.
+void SetOwnerWindow(QWidget *window, QWidget *owner)
+{
+    if (!owner || owner == window)
+        return;
+    window->winId();
+    owner->winId();
+    window->windowHandle()->setTransientParent(owner->windowHandle());
+}
+
+// A message box belongs to the window the user works in, the main window or one it owns, so
+// it stays in front of both.
+void ExecMessageBox(QMessageBox &box)
+{
+    QWidget *owner = QApplication::activeWindow();
+    if (!FormOf(owner) && Application && Application->MainForm())
+        owner = Application->MainForm()->Widget();
+    SetOwnerWindow(&box, owner);
+    box.exec();
+}
+
 } // namespace
 
 // The top-level window of a form; its close box goes through the form's rules.
@@ -111,13 +135,48 @@ protected:
         if (owner && owner->Enabled())
             DispatchEvent([this] { owner->Close(); });
     }
+
+    void changeEvent(QEvent *event) override
+    {
+        QWidget::changeEvent(event);
+        // A disabled window is not activated: a window manager that does so anyway gets
+        // the open window it owns back in front.
+        if (event->type() == QEvent::ActivationChange && isActiveWindow() && owner && !owner->Enabled())
+            QTimer::singleShot(0, this, [this] { HandActivationToOwnedWindow(); });
+        // A window without a minimise button is not minimised, so no window is left hidden
+        // behind a disabled main window.
+        if (event->type() == QEvent::WindowStateChange && isMinimized() && !(windowFlags() & Qt::WindowMinimizeButtonHint))
+            QTimer::singleShot(0, this, [this] {
+                showNormal();
+                activateWindow();
+            });
+    }
+
+private:
+    void HandActivationToOwnedWindow()
+    {
+        if (!isActiveWindow())
+            return;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (window != this && window->isVisible() && window->isEnabled() && window->windowHandle()
+                && window->windowHandle()->transientParent() == windowHandle()) {
+                window->raise();
+                window->activateWindow();
+                return;
+            }
+        }
+    }
 };
 
-TForm::TForm(std::string name) : TWinControl(nullptr, std::move(name), TRect{}, new FormWidget)
+TForm::TForm(std::string name)
+    : TWinControl(nullptr, std::move(name), TRect{}, new FormWidget),
+      // The first window the application creates is its main window; it owns all later ones.
+      owned_(Application && Application->MainForm())
 {
     form_ = this;
     window_ = static_cast<FormWidget *>(widget_);
     window_->owner = this;
+    SetBorderIcons(borderIcons_);
     window_->setFont(FontToQt(TFont{}));
     auto *layout = new QVBoxLayout(window_);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -164,11 +223,13 @@ void TForm::SetBorderStyle(TFormBorderStyle style)
 void TForm::SetBorderIcons(TBorderIcons icons)
 {
     borderIcons_ = icons;
-    Qt::WindowFlags flags = Qt::Window;
+    // An owned window is a dialog to the window manager, which is what makes it transient;
+    // an owned one without a border is a splash window, with no title and no task-bar entry.
+    Qt::WindowFlags flags = owned_ || borderStyle_ == bsDialog ? Qt::Dialog : Qt::Window;
     if (borderStyle_ == bsNone) {
-        flags |= Qt::FramelessWindowHint;
+        flags = (owned_ ? Qt::SplashScreen : Qt::Window) | Qt::FramelessWindowHint;
     } else if (borderStyle_ == bsDialog) {
-        flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
         if (icons & biSystemMenu)
             flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     } else {
@@ -316,6 +377,8 @@ void TForm::Show()
         placed_ = true;
     }
     shown_ = true;
+    if (owned_)
+        SetOwnerWindow(window_, Application->MainForm()->window_);
     window_->show();
     window_->raise();
     window_->activateWindow();
@@ -459,7 +522,7 @@ void TApplication::HandleException(const Exception &e)
     if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
         message += '.';
     QMessageBox box(QMessageBox::Critical, ToQt(Title), ToQt(message), QMessageBox::Ok);
-    box.exec();
+    ExecMessageBox(box);
 }
 
 bool TApplication::HelpCommand(int command, int)
@@ -475,7 +538,7 @@ bool TApplication::HelpCommand(int command, int)
     if (!file.exists()) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Help"),
                         QStringLiteral("Cannot find the help file %1.").arg(name), QMessageBox::Ok);
-        box.exec();
+        ExecMessageBox(box);
         return false;
     }
     return QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
@@ -508,5 +571,5 @@ std::string TApplication::ExeName() const
 void ShowMessage(const std::string &text)
 {
     QMessageBox box(QMessageBox::NoIcon, ToQt(Application->Title), ToQt(text), QMessageBox::Ok);
-    box.exec();
+    ExecMessageBox(box);
 }

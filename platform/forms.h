@@ -91,6 +91,8 @@ private:
     bool placed_ = false;
     bool shown_ = false;
     TModalResult modalResult_ = mrNone;
+    // Every window but the main window is owned by it.
+    bool owned_ = false;
     QEventLoop *modalLoop_ = nullptr;
     TWinControl *focusWhileDisabled_ = nullptr;
 };

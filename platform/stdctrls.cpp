@@ -20,7 +20,13 @@
 #include <QTextDocument>
 #include <QValidator>
 
+#include <limits>
+
 namespace {
+
+// Edit fields take a text of any length, as on the designed platform; Qt's own default
+// stops at 32767.
+constexpr int kNoLengthLimit = std::numeric_limits<int>::max();
 
 // Keeps an edit box to what cp1252 can write, in capitals where asked.
 class AnsiValidator : public QValidator {
@@ -177,6 +183,7 @@ TEdit::TEdit(TWinControl *parent, std::string name, const std::string &text, con
     : TWinControl(parent, std::move(name), bounds, new QLineEdit), edit_(static_cast<QLineEdit *>(widget_))
 {
     edit_->setValidator(new AnsiValidator(edit_, false));
+    SetMaxLength(0);
     edit_->setText(ToQt(text));
     edit_->setFocusPolicy(Qt::StrongFocus);
     edit_->installEventFilter(new ExitWatcher(edit_, this, OnExit));
@@ -217,7 +224,7 @@ void TEdit::RepaintNowAndThen()
 
 void TEdit::SetMaxLength(int maxLength)
 {
-    edit_->setMaxLength(maxLength > 0 ? maxLength : 32767);
+    edit_->setMaxLength(maxLength > 0 ? maxLength : kNoLengthLimit);
 }
 
 void TEdit::SetCharCase(TEditCharCase charCase)
@@ -293,8 +300,7 @@ TGroupBox::TGroupBox(TWinControl *parent, std::string name, const std::string &c
     : TWinControl(parent, std::move(name), bounds, new QGroupBox)
 {
     static_cast<QGroupBox *>(widget_)->setTitle(ToQt(caption));
-    widget_->setFocusPolicy(Qt::NoFocus);
-    SetTabStop(false);
+    NeverFocus();
 }
 
 void TStrings::Clear()
@@ -399,6 +405,7 @@ TComboBox::TComboBox(TWinControl *parent, std::string name, const TRect &bounds)
     combo_->setFocusPolicy(Qt::StrongFocus);
     QLineEdit *edit = combo_->lineEdit();
     edit->setValidator(new AnsiValidator(edit, false));
+    edit->setMaxLength(kNoLengthLimit);
     // Enter or leaving the field would make Qt pick the entry whose name the text matches.
     QObject::disconnect(edit, &QLineEdit::editingFinished, combo_, nullptr);
     combo_->installEventFilter(new ExitWatcher(combo_, this, OnExit));

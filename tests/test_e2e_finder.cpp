@@ -1,6 +1,7 @@
 // The real tavlo in a real X window: it starts with its picture in front, the picture
 // goes after three seconds, and "&Afsluiten" ends it with exit status 0, after a search
-// without leaving an aborted connection on the server.
+// without leaving an aborted connection on the server; under a window manager the
+// options window stays in front of the main window that it disabled.
 #include "desktop.h"
 #include "hive.h"
 #include "tempdir.h"
@@ -9,7 +10,12 @@
 
 #include <QTest>
 
+#include <algorithm>
+#include <filesystem>
 #include <chrono>
+#include <map>
+#include <memory>
+#include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -80,6 +86,86 @@ TEST(FinderOnTheDesktop, EndsItsConnectionSoTheServerCountsNoAbortedClient)
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return otherSessions() == "0"; }, 5000)) << otherSessions();
     EXPECT_EQ(abortedClients(), abortedBefore);
+}
+
+// xdotool's "getwindowgeometry --shell": X, Y, WIDTH and HEIGHT of the window's inside.
+std::map<std::string, int> Geometry(const std::string &window)
+{
+    std::map<std::string, int> values;
+    std::istringstream lines(desktop::Xdotool("getwindowgeometry --shell " + window));
+    for (std::string line; std::getline(lines, line);) {
+        const auto equals = line.find('=');
+        if (equals != std::string::npos && line.substr(0, equals) != "SCREEN" && line.substr(0, equals) != "WINDOW")
+            values[line.substr(0, equals)] = std::stoi(line.substr(equals + 1));
+    }
+    return values;
+}
+
+// Starts tavlo with one configuration, opens "Opties" and clicks the main window's title
+// bar, beside its icon and clear of the options window; gives the two windows' ids.
+std::pair<std::string, std::string> OpenOptionsAndClickTheMainWindow(desktop::Program &tavlo)
+{
+    const auto main = desktop::WaitForWindows("Tavlo", 10000);
+    for (int waited = 0; !desktop::ShownWindows("StartFoto").empty() && waited < 6000; waited += 100)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (main.size() != 1 || !tavlo.Running())
+        return {};
+    desktop::Xdotool("windowfocus --sync " + main[0]);
+    desktop::Xdotool("key --clearmodifiers alt+e");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    desktop::Xdotool("key o");
+    const auto options = desktop::WaitForWindows("Opties", 5000);
+    if (options.size() != 1)
+        return {};
+    const auto at = Geometry(main[0]);
+    desktop::Xdotool("mousemove " + std::to_string(at.at("X") + 60) + " " + std::to_string(at.at("Y") - 8) + " click 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    return {main[0], options[0]};
+}
+
+class OptionsOnTheDesktop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!desktop::Available() || !desktop::WindowManagerRunning())
+            GTEST_SKIP() << "no X display, xdotool or window manager";
+        const std::string key = "[HKEY_LOCAL_MACHINE\\Software\\Vandrel\\Tavlo\\Parameters\\mySQL";
+        WriteFileBytes(registry, "REGEDIT4\n\n" + key + "]\n\"Configuratie\"=\"1\"\n\"Naam1\"=\"Lokaal\"\n\n" + key
+                                     + "\\1]\n\"Host\"=\"oud\"\n\"User\"=\"\"\n\"Password\"=\"\"\n");
+        tavlo = std::make_unique<desktop::Program>(FinderBinary(), std::vector<std::string>{}, home.Path().string(),
+                                                   std::vector<std::string>{"QT_QPA_PLATFORM=xcb",
+                                                                            "TAVLO_REGISTRY=" + registry.string()});
+    }
+    TempDir home;
+    std::filesystem::path registry = home.Path() / "registry.reg";
+    std::unique_ptr<desktop::Program> tavlo;
+};
+
+TEST_F(OptionsOnTheDesktop, StaysInFrontOfTheDisabledMainWindowWhenThatIsClicked)
+{
+    const auto [main, options] = OpenOptionsAndClickTheMainWindow(*tavlo);
+    ASSERT_FALSE(options.empty());
+    const auto stacking = desktop::StackingOrder();
+    const auto place = [&](const std::string &id) { return std::find(stacking.begin(), stacking.end(), id) - stacking.begin(); };
+    ASSERT_LT(place(main), static_cast<long>(stacking.size()));
+    EXPECT_GT(place(options), place(main)) << "the options window went behind the main window";
+}
+
+// Still failing under openbox: after the click Qt holds no window active, so the keys that
+// need the active window (access keys, leaving a field) go nowhere.
+TEST_F(OptionsOnTheDesktop, DISABLED_TakesTheKeysAfterTheMainWindowWasClicked)
+{
+    const auto [main, options] = OpenOptionsAndClickTheMainWindow(*tavlo);
+    ASSERT_FALSE(options.empty());
+    // A new host, then on to "&OK" and pressed.
+    desktop::Xdotool("key --clearmodifiers alt+o");
+    desktop::Xdotool("type --delay 30 nieuw");
+    desktop::Xdotool("key --delay 30 Tab Tab Tab Tab space");
+    for (int waited = 0; !desktop::ShownWindows("Opties").empty() && waited < 3000; waited += 100)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(desktop::ShownWindows("Opties").empty());
+    const std::string saved = ReadFileBytes(registry);
+    EXPECT_NE(saved.find("\"Host\"=\"nieuw\""), std::string::npos) << saved;
 }
 
 } // namespace

@@ -85,6 +85,21 @@ TEST_F(InstallerWindow, TabRunsThroughTheParameterPage)
     EXPECT_EQ(visited, (std::vector<std::string>{"hostET", "userET", "passwdET", "Button1", "Button2", "Memo1"}));
 }
 
+TEST_F(InstallerWindow, AClickOnTheGroupOrALabelLeavesTheKeyboardInTheBox)
+{
+    for (TControl *target : std::initializer_list<TControl *>{Form1->GroupBox1, Form1->Label2}) {
+        Form1->hostET->SetFocus();
+        ui::Key(Qt::Key_End);
+        QWidget *widget = target->Widget();
+        // An empty spot of the group, below its last box.
+        const QPoint at = target == Form1->GroupBox1 ? QPoint(200, 114) : widget->rect().center();
+        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
+        EXPECT_EQ(ui::FocusName(), "hostET") << target->Name();
+        ui::Type("x");
+    }
+    EXPECT_EQ(Form1->hostET->Text(), "localhostxx");
+}
+
 TEST_F(InstallerWindow, EnterAndEscapePressNoButton)
 {
     Form1->userET->SetFocus();

@@ -1,7 +1,9 @@
 // The finder's start-up and main window: windows and their order, focus and tab order,
 // the tab swap, the menus, the help command, the start-up picture and the about box.
+#include "addtodb.h"
 #include "finder.h"
 #include "foto.h"
+#include "hive.h"
 #include "info.h"
 #include "tlopties.h"
 #include "ui.h"
@@ -16,8 +18,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -282,6 +288,130 @@ TEST_F(MainWindow, TheAboutBoxBlocksTheMainWindowAndReopensWhereItWasLeft)
     EXPECT_EQ(firstAt, QPoint((screen.width() - AboutBox->Width()) / 2, (screen.height() - AboutBox->Height()) / 2));
     EXPECT_EQ(AboutBox->Caption(), "Info Tavlo");
     EXPECT_EQ(AboutBox->Version->Caption(), "Versie 1.0");
+}
+
+TEST_F(MainWindow, AClickOnALabelAGroupOrAnUpDownLeavesTheKeyboardInTheBox)
+{
+    TestHive registry; // no configurations: the options window opens after its conversion error
+    ui::BoxWatcher boxes;
+    const struct {
+        const char *what;
+        std::function<void()> open; // leaves the focus in the box
+        std::function<QWidget *()> target;
+        QPoint at;                  // an empty spot of the target; (-1, -1) its centre
+        const char *typed;
+        std::function<std::string()> result;
+        const char *expected;
+    } cases[] = {
+        {"the label of the count", [] { ui::Alt('1'); }, [] { return HoofdVenster->Label1->Widget(); }, {-1, -1},
+         "p", [] { return HoofdVenster->Letter[0]->Text(); }, "P"},
+        {"a position label", [] { ui::Alt('2'); }, [] { return HoofdVenster->Tel[0]->Widget(); }, {-1, -1}, "q",
+         [] { return HoofdVenster->Letter[1]->Text(); }, "Q"},
+        {"the input group", [] { ui::Alt('1'); }, [] { return HoofdVenster->GroupBox1->Widget(); }, {200, 40}, "r",
+         [] { return HoofdVenster->Letter[0]->Text(); }, "R"},
+        // The arrow counts up to 3; Down in the box counts back.
+        {"the up-down's arrow", [] { ui::Alt('A'); },
+         [] { return HoofdVenster->UpDown1->Widget()->findChild<QToolButton *>("UpDown1Up"); }, {-1, -1}, "",
+         [] {
+             ui::Key(Qt::Key_Down);
+             return HoofdVenster->AantalLetters->Text();
+         },
+         "2"},
+        // A click leaves the name field, so a typed name would be renamed early.
+        {"the options window's group",
+         [] {
+             HoofdVenster->Opties1->Action()->trigger();
+             ui::WaitActive(optiesForm->Widget());
+             ui::Type("ab");
+         },
+         [] { return optiesForm->mysqlGroupBox->Widget(); }, {90, 40}, "c",
+         [] { return optiesForm->configComboBox->Text() + "|" + optiesForm->configComboBox->Items()->Strings(0); },
+         "abc|"},
+        {"the add-word window's group",
+         [] {
+             optiesForm->annulerenButton->Click();
+             HoofdVenster->Toevoegenindatabase1->Action()->trigger();
+             ui::WaitActive(add2db->Widget());
+             ui::Type("ab");
+         },
+         [] { return add2db->GroupBox1->Widget(); }, {40, 100}, "cd", [] { return add2db->addWoordEb->Text(); },
+         "abcd"},
+    };
+    for (const auto &c : cases) {
+        c.open();
+        const std::string focused = ui::FocusName();
+        QWidget *target = c.target();
+        ASSERT_TRUE(target) << c.what;
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, c.at.x() < 0 ? target->rect().center() : c.at);
+        EXPECT_EQ(ui::FocusName(), focused) << c.what;
+        ui::Type(c.typed);
+        EXPECT_EQ(c.result(), c.expected) << c.what;
+    }
+    // The about box's only control keeps the focus through a click on its panel.
+    EXPECT_EQ(AboutBoxResult([] {
+                  QTest::mouseClick(AboutBox->Panel1->Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(200, 60));
+                  ui::Key(Qt::Key_Space);
+                  if (AboutBox->ModalResult() == mrNone)
+                      AboutBox->Widget()->close();
+              }),
+              mrOk);
+}
+
+// The window manager keeps an owned window in front of its owner and out of the task bar.
+TEST_F(MainWindow, EveryOtherWindowAndEveryBoxIsOwnedByTheMainWindowThePictureIsASplash)
+{
+    TestHive registry;
+    const QWindow *main = HoofdVenster->Widget()->windowHandle();
+    auto ownerOf = [](TForm *form) { return form->Widget()->windowHandle()->transientParent(); };
+    StartFoto->Show();
+    EXPECT_EQ(ownerOf(StartFoto), main);
+    EXPECT_EQ(StartFoto->Widget()->windowType(), Qt::SplashScreen);
+    StartFoto->Hide();
+    const QWindow *aboutOwner = nullptr;
+    AboutBoxResult([&] {
+        aboutOwner = ownerOf(AboutBox);
+        ui::Click(AboutBox->OKButton);
+    });
+    EXPECT_EQ(aboutOwner, main);
+    ui::BoxWatcher boxes;
+    ShowMessage("hoofdvenster");
+    HoofdVenster->Opties1->Action()->trigger(); // its conversion error comes before the window
+    ui::WaitActive(optiesForm->Widget());
+    EXPECT_EQ(ownerOf(optiesForm), main);
+    // A box from an owned window stays in front of that window too.
+    ShowMessage("opties");
+    ui::Click(optiesForm->annulerenButton);
+    HoofdVenster->Toevoegenindatabase1->Action()->trigger();
+    ui::WaitActive(add2db->Widget());
+    EXPECT_EQ(ownerOf(add2db), main);
+    Application->HandleException(Exception("toevoegen"));
+    ui::Click(add2db->AfsluitenBt);
+    std::vector<std::pair<std::string, const QWindow *>> owners;
+    for (const auto &box : boxes.Boxes())
+        owners.emplace_back(box.Text, box.Owner);
+    EXPECT_EQ(owners, (std::vector<std::pair<std::string, const QWindow *>>{
+                          {"hoofdvenster", main},
+                          {"'' is not a valid integer value.", main},
+                          {"opties", optiesForm->Widget()->windowHandle()},
+                          {"toevoegen.", add2db->Widget()->windowHandle()}}));
+}
+
+// A window manager may still activate the disabled main window, or minimise a window that
+// has no minimise button: the open owned window comes back in front with the keyboard.
+TEST_F(MainWindow, WhileDisabledItHandsTheKeyboardToTheOpenOwnedWindow)
+{
+    TestHive registry;
+    ui::BoxWatcher boxes;
+    HoofdVenster->Opties1->Action()->trigger();
+    ui::WaitActive(optiesForm->Widget());
+    HoofdVenster->Widget()->activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == optiesForm->Widget(); }));
+    optiesForm->Widget()->showMinimized();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !optiesForm->Widget()->isMinimized(); }));
+    ui::Type("ab");
+    EXPECT_EQ(optiesForm->configComboBox->Text(), "ab");
+    ui::Click(optiesForm->annulerenButton);
+    EXPECT_TRUE(HoofdVenster->Enabled());
 }
 
 } // namespace

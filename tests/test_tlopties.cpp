@@ -14,6 +14,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -21,6 +22,7 @@
 #include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -262,6 +264,20 @@ TEST_F(OptionsWindow, ANameTypedOverTheEntryReplacesItWhenTheFieldIsLeftAndOkSav
     }
 }
 
+TEST_F(OptionsWindow, ANameAndAHostOfAnyLengthPastedIntoTheirBoxesAreSavedWhole)
+{
+    WriteHive(Hive());
+    Open();
+    for (char letter : {'C', 'O'}) {
+        ui::Alt(letter);
+        QApplication::clipboard()->setText(QString(40000, QLatin1Char(letter)));
+        ui::Key(Qt::Key_V, Qt::ControlModifier);
+    }
+    ui::Click(optiesForm->okButton);
+    EXPECT_EQ(Value("", "Naam2"), std::string(40000, 'C')) << "the length the name field kept";
+    EXPECT_EQ(Value("2", "Host"), std::string(40000, 'O')) << "the length the box kept";
+}
+
 TEST_F(OptionsWindow, PickingBeforeLeavingTheFieldDropsTheTypedName)
 {
     const std::function<void()> picks[] = {[] { PickWithMouse(3); }, [] {
@@ -397,7 +413,7 @@ TEST_F(OptionsWindow, AnOpeningErrorIsShownBeforeTheWindowWhichOpensAllTheSame)
             ASSERT_NE(box, nullptr);
             windowShownAtBox = optiesForm->Widget()->isVisible();
             shown.push_back({Utf8ToAnsi(box->windowTitle().toStdString()), Utf8ToAnsi(box->text().toStdString()),
-                             box->icon() == QMessageBox::Critical});
+                             box->icon() == QMessageBox::Critical, box->windowHandle()->transientParent()});
             box->buttons().first()->click();
         });
         Open();

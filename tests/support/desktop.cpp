@@ -64,10 +64,12 @@ int Program::WaitForExit(int milliseconds)
     return Running() ? -1 : status_;
 }
 
-std::string Xdotool(const std::string &arguments)
+namespace {
+
+std::string Output(const std::string &command)
 {
     std::string output;
-    if (FILE *pipe = popen(("xdotool " + arguments + " 2>/dev/null").c_str(), "r")) {
+    if (FILE *pipe = popen((command + " 2>/dev/null").c_str(), "r")) {
         char buffer[256];
         while (fgets(buffer, sizeof buffer, pipe))
             output += buffer;
@@ -76,6 +78,33 @@ std::string Xdotool(const std::string &arguments)
     while (!output.empty() && (output.back() == '\n' || output.back() == ' '))
         output.pop_back();
     return output;
+}
+
+} // namespace
+
+std::string Xdotool(const std::string &arguments)
+{
+    return Output("xdotool " + arguments);
+}
+
+std::string Xprop(const std::string &arguments)
+{
+    return Output("xprop " + arguments);
+}
+
+bool WindowManagerRunning()
+{
+    return Xprop("-root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
+}
+
+std::vector<std::string> StackingOrder()
+{
+    // "_NET_CLIENT_LIST_STACKING(WINDOW): window id # 0x400006, 0x40001a"
+    const std::string list = Xprop("-root _NET_CLIENT_LIST_STACKING");
+    std::vector<std::string> ids;
+    for (size_t at = list.find("0x"); at != std::string::npos; at = list.find("0x", at + 2))
+        ids.push_back(std::to_string(std::stoul(list.substr(at), nullptr, 16)));
+    return ids;
 }
 
 std::vector<std::string> ShownWindows(const std::string &name)

@@ -1,5 +1,5 @@
-// Running the real programs in a real X window (the Xvfb that scripts/test starts),
-// driven with xdotool.
+// Running the real programs in a real X window (the Xvfb and window manager that
+// scripts/test starts), driven with xdotool and read with xprop.
 #pragma once
 
 #include <string>
@@ -25,8 +25,13 @@ private:
     int status_ = -1;
 };
 
-// The output of an xdotool command line, trimmed.
+// The output of an xdotool or xprop command line, trimmed.
 std::string Xdotool(const std::string &arguments);
+std::string Xprop(const std::string &arguments);
+// Whether a window manager has taken the screen.
+bool WindowManagerRunning();
+// The managed windows from bottom to top as the window manager stacks them, as xdotool's ids.
+std::vector<std::string> StackingOrder();
 // The ids of the shown windows whose name matches the pattern exactly, waiting up to the time.
 std::vector<std::string> WaitForWindows(const std::string &name, int milliseconds);
 std::vector<std::string> ShownWindows(const std::string &name);

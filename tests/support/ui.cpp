@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 namespace ui {
 
@@ -41,7 +42,8 @@ void BoxWatcher::Poll()
     auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
     if (!box || !box->isVisible())
         return;
-    boxes_.push_back({Ansi(box->windowTitle()), Ansi(box->text()), box->icon() == QMessageBox::Critical});
+    boxes_.push_back({Ansi(box->windowTitle()), Ansi(box->text()), box->icon() == QMessageBox::Critical,
+                      box->windowHandle()->transientParent()});
     box->buttons().first()->click();
 }
 
@@ -56,7 +58,8 @@ std::vector<std::string> BoxWatcher::Texts() const
 void WaitActive(QWidget *window)
 {
     window->activateWindow();
-    if (!QTest::qWaitForWindowActive(window))
+    // Qt counts a window as active while a window it owns has the focus: wait for its own turn.
+    if (!QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }))
         qWarning("window %s did not become active", qPrintable(window->objectName()));
 }
 

@@ -9,6 +9,7 @@
 
 class QTimer;
 class QWidget;
+class QWindow;
 class TControl;
 class TMenuItem;
 
@@ -18,6 +19,7 @@ struct ShownBox {
     std::string Caption; // as the programs' cp1252 text
     std::string Text;
     bool ErrorIcon;
+    const QWindow *Owner; // the window it is transient for
 };
 
 // Answers every message box that appears while it lives: records it and presses its button.
