@@ -13,9 +13,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <chrono>
-#include <map>
 #include <memory>
-#include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -88,21 +86,8 @@ TEST(FinderOnTheDesktop, EndsItsConnectionSoTheServerCountsNoAbortedClient)
     EXPECT_EQ(abortedClients(), abortedBefore);
 }
 
-// xdotool's "getwindowgeometry --shell": X, Y, WIDTH and HEIGHT of the window's inside.
-std::map<std::string, int> Geometry(const std::string &window)
-{
-    std::map<std::string, int> values;
-    std::istringstream lines(desktop::Xdotool("getwindowgeometry --shell " + window));
-    for (std::string line; std::getline(lines, line);) {
-        const auto equals = line.find('=');
-        if (equals != std::string::npos && line.substr(0, equals) != "SCREEN" && line.substr(0, equals) != "WINDOW")
-            values[line.substr(0, equals)] = std::stoi(line.substr(equals + 1));
-    }
-    return values;
-}
-
 // Starts tavlo with one configuration, opens "Opties" and clicks the main window's title
-// bar, beside its icon and clear of the options window; gives the two windows' ids.
+// bar in its middle, above the options window; gives the two windows' ids.
 std::pair<std::string, std::string> OpenOptionsAndClickTheMainWindow(desktop::Program &tavlo)
 {
     const auto main = desktop::WaitForWindows("Tavlo", 10000);
@@ -117,8 +102,7 @@ std::pair<std::string, std::string> OpenOptionsAndClickTheMainWindow(desktop::Pr
     const auto options = desktop::WaitForWindows("Opties", 5000);
     if (options.size() != 1)
         return {};
-    const auto at = Geometry(main[0]);
-    desktop::Xdotool("mousemove " + std::to_string(at.at("X") + 60) + " " + std::to_string(at.at("Y") - 8) + " click 1");
+    desktop::Xdotool("mousemove " + desktop::TitleBarMiddle(main[0]) + " click 1");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     return {main[0], options[0]};
 }
@@ -151,9 +135,7 @@ TEST_F(OptionsOnTheDesktop, StaysInFrontOfTheDisabledMainWindowWhenThatIsClicked
     EXPECT_GT(place(options), place(main)) << "the options window went behind the main window";
 }
 
-// Still failing under openbox: after the click Qt holds no window active, so the keys that
-// need the active window (access keys, leaving a field) go nowhere.
-TEST_F(OptionsOnTheDesktop, DISABLED_TakesTheKeysAfterTheMainWindowWasClicked)
+TEST_F(OptionsOnTheDesktop, TakesTheKeysAfterTheMainWindowWasClicked)
 {
     const auto [main, options] = OpenOptionsAndClickTheMainWindow(*tavlo);
     ASSERT_FALSE(options.empty());

@@ -97,6 +97,25 @@ bool WindowManagerRunning()
     return Xprop("-root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
 }
 
+std::string TitleBarMiddle(const std::string &window)
+{
+    // xwininfo gives the inside of the window on the screen; _NET_FRAME_EXTENTS the frame
+    // round it: left, right, top, bottom. xdotool's own geometry counts the frame twice.
+    const std::string info = Output("xwininfo -id " + window);
+    const auto field = [&](const std::string &name) {
+        const size_t at = info.find(name);
+        return at == std::string::npos ? 0 : std::stoi(info.substr(at + name.size()));
+    };
+    const std::string extents = Xprop("-id " + window + " _NET_FRAME_EXTENTS");
+    std::istringstream numbers(extents.substr(std::min(extents.find('='), extents.size() - 1) + 1));
+    int left = 0, right = 0, top = 0;
+    char comma;
+    numbers >> left >> comma >> right >> comma >> top;
+    const int x = field("Absolute upper-left X:") + field("Width:") / 2;
+    const int y = field("Absolute upper-left Y:") - top / 2;
+    return std::to_string(x) + " " + std::to_string(y);
+}
+
 std::vector<std::string> StackingOrder()
 {
     // "_NET_CLIENT_LIST_STACKING(WINDOW): window id # 0x400006, 0x40001a"
