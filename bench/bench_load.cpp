@@ -2,7 +2,8 @@
 // side, each into a fresh word table:
 //   (a) a bare loop sending the loader's single-row inserts, built beforehand, over the
 //       same kind of connection (the socket, latin1, lenient session);
-//   (b) the installer's own loader, run in its window as the program runs it;
+//   (b) the installer, its "&Volgende" pressed in its window as the user does, on the
+//       platform the user has: xcb on the X display of DISPLAY, offscreen only without one;
 //   (c) the server's bulk load, LOAD DATA, for reference.
 // (a) and (b) take the list in slices, turn about and in alternating order, so that a
 // change in the machine's load falls on both alike.
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QWindow>
 #include <QTimer>
 
 #include <chrono>
@@ -109,32 +111,19 @@ private:
     MYSQL *conn_;
 };
 
-// (b): the installer's window after its first two steps; each slice is its word-list file.
-class InstallerLoad {
+// (b): the installer as the user runs it: a fresh start of the program for each slice, its
+// window shown and drawn, user root typed in, then "&Volgende" pressed. The clock runs from
+// the press to the closing message, the real path of Button1Click with the progress page
+// shown and its counters drawn. The slice is written to tlbank.txt in the current folder,
+// where the installer reads it; the first slice creates tl, the later ones find it.
+class InstallerLoad : public QObject {
 public:
-    InstallerLoad()
+    InstallerLoad() { qApp->installEventFilter(this); }
+    ~InstallerLoad() override
     {
-        // Any message box would be a failure; it is shown on stderr and answered.
-        QObject::connect(&answer_, &QTimer::timeout, [] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                fprintf(stderr, "bench_load: the installer says: %s\n", qPrintable(box->text()));
-                box->done(QMessageBox::Ok);
-            }
-        });
-        answer_.start(50);
-        Application->Initialize();
-        Application->CreateForm(Form1);
-        Form1->Show();
-        // Drawn once, as the user sees it before pressing the button.
-        QApplication::processEvents();
-        Form1->userET->SetText("root");
-        Form1->ConnectServer();
-        Form1->SelectDatabase();
-        if (!DatabaseReady)
-            Fail("the installer could not make the database tl");
+        Application->DestroyForms();
+        Execute(Conn, "DROP DATABASE tl");
     }
-    ~InstallerLoad() { Execute(Conn, "DROP DATABASE tl"); }
-    // The slice is written to tlbank.txt in the current folder, where the loader reads it.
     double Load(const std::vector<std::string> &lines)
     {
         {
@@ -142,18 +131,55 @@ public:
             for (const std::string &line : lines)
                 out << line << '\n';
         }
-        WordListLoaded = false;
+        Start();
+        closingMessage_.clear();
         const auto start = Clock::now();
-        Form1->LoadWordList();
-        const double seconds = SecondsSince(start);
-        if (!WordListLoaded)
+        DispatchEvent([] { Form1->Button1->Click(); });
+        if (closingMessage_ != "Aanmaken database voltooid.")
             Fail("the installer did not load the whole list");
-        return seconds;
+        return std::chrono::duration<double>(messageShown_ - start).count();
     }
     long long Rows() { return CountRows(Conn, "tlbank"); }
 
+protected:
+    // The clock stops when a message box appears; the box is answered at once.
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        auto *box = qobject_cast<QMessageBox *>(object);
+        if (box && event->type() == QEvent::Show && closingMessage_.empty()) {
+            messageShown_ = Clock::now();
+            closingMessage_ = box->text().toStdString();
+            if (closingMessage_ != "Aanmaken database voltooid.")
+                fprintf(stderr, "bench_load: the installer says: %s\n", closingMessage_.c_str());
+            QTimer::singleShot(0, box, [box] { box->done(QMessageBox::Ok); });
+        }
+        return false;
+    }
+
 private:
-    QTimer answer_;
+    // As at a start of the program: the window shown and drawn, the run's state fresh.
+    static void Start()
+    {
+        Application->DestroyForms();
+        if (Conn)
+            mysql_close(Conn);
+        Conn = nullptr;
+        DbHost.clear();
+        Connected = DatabaseReady = WordListLoaded = false;
+        Application->Initialize();
+        Application->CreateForm(Form1);
+        Form1->Show();
+        QWindow *window = Form1->Widget()->windowHandle();
+        for (const auto shown = Clock::now(); !(window && window->isExposed()) && SecondsSince(shown) < 10;) {
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+            window = Form1->Widget()->windowHandle();
+        }
+        for (const auto shown = Clock::now(); SecondsSince(shown) < 0.2;)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        Form1->userET->SetText("root");
+    }
+    std::string closingMessage_;
+    Clock::time_point messageShown_;
 };
 
 Result BulkLoad(const std::string &file)
@@ -203,7 +229,9 @@ int main(int argc, char **argv)
     if (!socket || !*socket)
         Fail("set MYSQL_UNIX_PORT to the socket of a scratch server (scripts/dbserver start DIR)");
     const long long limit = argc > 1 ? atoll(argv[1]) : 0;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const char *display = getenv("DISPLAY");
+    const bool onDisplay = display && *display;
+    setenv("QT_QPA_PLATFORM", onDisplay ? "xcb" : "offscreen", 1);
     qInstallMessageHandler(QuietMessages);
     // The installer takes its first argument as the word list's folder: it gets none.
     int programOnly = 1;
@@ -242,6 +270,8 @@ int main(int argc, char **argv)
         Fail("cannot enter the temporary folder");
 
     printf("Dutch word list: %zu lines, in slices of %zu\n", lines.size(), kSliceLines);
+    printf("Platform: %s%s%s\n", qPrintable(QGuiApplication::platformName()), onDisplay ? " on display " : "",
+           onDisplay ? display : "");
     double bareSeconds = 0;
     double loaderSeconds = 0;
     long long bareRows = 0;
@@ -264,12 +294,12 @@ int main(int argc, char **argv)
         loaderRows = loader.Rows();
     }
     Report("(a) bare loop of single-row inserts", lines, {bareSeconds, bareRows});
-    Report("(b) the installer's LoadWordList", lines, {loaderSeconds, loaderRows});
+    Report("(b) the installer, Volgende to message", lines, {loaderSeconds, loaderRows});
     const Result bulk = BulkLoad(whole);
     Report("(c) LOAD DATA", lines, bulk);
 
     const double ratio = bareSeconds / loaderSeconds;
-    printf("(b) / (a): %.1f %%  (required: at least 80 %%)\n", 100 * ratio);
+    printf("(b) / (a): %.1f %%  (required: at least 90 %%)\n", 100 * ratio);
     printf("(c) / (a): %.1f times as fast\n", bareSeconds / bulk.seconds);
-    return ratio >= 0.8 ? 0 : 1;
+    return ratio >= 0.9 ? 0 : 1;
 }
