@@ -5,8 +5,9 @@
 //   (b) the installer, its "&Volgende" pressed in its window as the user does, on the
 //       platform the user has: xcb on the X display of DISPLAY, offscreen only without one;
 //   (c) the server's bulk load, LOAD DATA, for reference.
-// (a) and (b) take the list in slices, turn about and in alternating order, so that a
-// change in the machine's load falls on both alike.
+// (a) and (b) take the list turn about, in slices, so that a change in the machine's load
+// falls on both alike: the bare loop takes each slice in a pause of the installer's clock,
+// right after the installer has read it.
 //
 //   bench_load [LINES]    load only the first LINES lines of the list
 //
@@ -17,14 +18,15 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QWindow>
 #include <QTimer>
+#include <QWindow>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -72,7 +74,7 @@ double SecondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-constexpr size_t kSliceLines = 10000;
+const size_t kSliceLines = getenv("SLICE") ? atoi(getenv("SLICE")) : 10000;
 
 // (a): the inserts of a slice, built before the clock starts.
 class BareLoop {
@@ -111,38 +113,52 @@ private:
     MYSQL *conn_;
 };
 
-// (b): the installer as the user runs it: a fresh start of the program for each slice, its
-// window shown and drawn, user root typed in, then "&Volgende" pressed. The clock runs from
-// the press to the closing message, the real path of Button1Click with the progress page
-// shown and its counters drawn. The slice is written to tlbank.txt in the current folder,
-// where the installer reads it; the first slice creates tl, the later ones find it.
+// (b): the installer as the user runs it: its window shown and drawn, user root typed in,
+// then "&Volgende" pressed once for the whole list, which it reads from tlbank.txt in the
+// current folder. Its clock runs from the press to the closing message, the real path of
+// Button1Click with the progress page shown and its counters drawn; it stops while the
+// bare loop takes its turn, after every slice the installer has read.
 class InstallerLoad : public QObject {
 public:
-    InstallerLoad() { qApp->installEventFilter(this); }
-    ~InstallerLoad() override
+    InstallerLoad()
     {
-        Application->DestroyForms();
-        Execute(Conn, "DROP DATABASE tl");
+        qApp->installEventFilter(this);
+        Application->Initialize();
+        Application->CreateForm(Form1);
+        Form1->Show();
+        // Drawn, as the user sees it before pressing the button.
+        QWindow *window = Form1->Widget()->windowHandle();
+        for (const auto shown = Clock::now(); !window->isExposed() && SecondsSince(shown) < 10;)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        for (const auto shown = Clock::now(); SecondsSince(shown) < 0.2;)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        Form1->userET->SetText("root");
     }
-    double Load(const std::vector<std::string> &lines)
+    ~InstallerLoad() override { Execute(Conn, "DROP DATABASE tl"); }
+    // Loads the list; turn(first, count) runs after the installer has read lines first to
+    // first + count - 1, and returns the time it took, which the installer's clock leaves out.
+    double Load(size_t lineCount, const std::function<double(size_t, size_t)> &turn)
     {
-        {
-            std::ofstream out("tlbank.txt", std::ios::binary | std::ios::trunc);
-            for (const std::string &line : lines)
-                out << line << '\n';
-        }
-        Start();
-        closingMessage_.clear();
+        size_t linesRead = 0;
+        double turnSeconds = 0;
+        // Raised once for every line read, so nothing of the installer reads it.
+        Form1->gelezenET->OnChange = [&](TObject *) {
+            if (++linesRead % kSliceLines == 0)
+                turnSeconds += turn(linesRead - kSliceLines, kSliceLines);
+        };
         const auto start = Clock::now();
         DispatchEvent([] { Form1->Button1->Click(); });
-        if (closingMessage_ != "Aanmaken database voltooid.")
+        if (closingMessage_ != "Aanmaken database voltooid." || linesRead != lineCount)
             Fail("the installer did not load the whole list");
-        return std::chrono::duration<double>(messageShown_ - start).count();
+        const double seconds = std::chrono::duration<double>(messageShown_ - start).count() - turnSeconds;
+        if (linesRead % kSliceLines != 0)
+            turn(linesRead - linesRead % kSliceLines, linesRead % kSliceLines);
+        return seconds;
     }
     long long Rows() { return CountRows(Conn, "tlbank"); }
 
 protected:
-    // The clock stops when a message box appears; the box is answered at once.
+    // The clock stops when the message box appears; the box is answered at once.
     bool eventFilter(QObject *object, QEvent *event) override
     {
         auto *box = qobject_cast<QMessageBox *>(object);
@@ -157,27 +173,6 @@ protected:
     }
 
 private:
-    // As at a start of the program: the window shown and drawn, the run's state fresh.
-    static void Start()
-    {
-        Application->DestroyForms();
-        if (Conn)
-            mysql_close(Conn);
-        Conn = nullptr;
-        DbHost.clear();
-        Connected = DatabaseReady = WordListLoaded = false;
-        Application->Initialize();
-        Application->CreateForm(Form1);
-        Form1->Show();
-        QWindow *window = Form1->Widget()->windowHandle();
-        for (const auto shown = Clock::now(); !(window && window->isExposed()) && SecondsSince(shown) < 10;) {
-            QApplication::processEvents(QEventLoop::AllEvents, 50);
-            window = Form1->Widget()->windowHandle();
-        }
-        for (const auto shown = Clock::now(); SecondsSince(shown) < 0.2;)
-            QApplication::processEvents(QEventLoop::AllEvents, 50);
-        Form1->userET->SetText("root");
-    }
     std::string closingMessage_;
     Clock::time_point messageShown_;
 };
@@ -264,8 +259,6 @@ int main(int argc, char **argv)
             out << line << '\n';
     }
     // This program is not called tlvuller, so the installer reads tlbank.txt from here.
-    const std::string whole = file + ".whole";
-    std::filesystem::rename(file, whole);
     if (chdir(folder) != 0)
         Fail("cannot enter the temporary folder");
 
@@ -279,23 +272,19 @@ int main(int argc, char **argv)
     {
         BareLoop bare;
         InstallerLoad loader;
-        for (size_t first = 0, round = 0; first < lines.size(); first += kSliceLines, ++round) {
+        loaderSeconds = loader.Load(lines.size(), [&](size_t first, size_t count) {
             const std::vector<std::string> slice(lines.begin() + static_cast<long>(first),
-                                                 lines.begin() + static_cast<long>(std::min(lines.size(), first + kSliceLines)));
-            if (round % 2 == 0) {
-                bareSeconds += bare.Load(slice);
-                loaderSeconds += loader.Load(slice);
-            } else {
-                loaderSeconds += loader.Load(slice);
-                bareSeconds += bare.Load(slice);
-            }
-        }
+                                                 lines.begin() + static_cast<long>(first + count));
+            const auto start = Clock::now();
+            bareSeconds += bare.Load(slice);
+            return SecondsSince(start);
+        });
         bareRows = bare.Rows();
         loaderRows = loader.Rows();
     }
     Report("(a) bare loop of single-row inserts", lines, {bareSeconds, bareRows});
     Report("(b) the installer, Volgende to message", lines, {loaderSeconds, loaderRows});
-    const Result bulk = BulkLoad(whole);
+    const Result bulk = BulkLoad(file);
     Report("(c) LOAD DATA", lines, bulk);
 
     const double ratio = bareSeconds / loaderSeconds;
