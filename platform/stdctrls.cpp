@@ -26,6 +26,8 @@ namespace {
 class AnsiValidator : public QValidator {
 public:
     AnsiValidator(QObject *parent, bool upperCase) : QValidator(parent), upperCase_(upperCase) {}
+    // What validate makes of a cp1252 text, without the round trip through Qt's Unicode.
+    std::string Validated(const std::string &text) const { return upperCase_ ? AnsiUpperCase(text) : text; }
     State validate(QString &input, int &) const override
     {
         for (QChar &c : input) {
@@ -215,10 +217,7 @@ void TEdit::SetText(const std::string &text)
     const std::string cut = text.substr(0, static_cast<size_t>(edit_->maxLength()));
     if (cut == Text())
         return;
-    QString validated = ToQt(cut);
-    int cursor = static_cast<int>(validated.size());
-    const bool valid = edit_->validator()->validate(validated, cursor) != QValidator::Invalid;
-    pendingText_ = valid ? FromQt(validated.left(edit_->maxLength())) : cut;
+    pendingText_ = static_cast<const AnsiValidator *>(edit_->validator())->Validated(cut);
     if (!handOverQueued_) {
         handOverQueued_ = true;
         QMetaObject::invokeMethod(edit_, [this] { handOverQueued_ = false; HandOverText(); }, Qt::QueuedConnection);
