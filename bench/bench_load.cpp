@@ -2,10 +2,12 @@
 // side, each into a fresh word table:
 //   (a) a bare loop sending the loader's single-row inserts, built beforehand, over the
 //       same kind of connection (the socket, latin1, lenient session);
-//   (b) the installer's own loader, run in its window as the program runs it;
+//   (b) the installer, its "&Volgende" pressed in its window as the user does, on the
+//       platform the user has: xcb on the X display of DISPLAY, offscreen only without one;
 //   (c) the server's bulk load, LOAD DATA, for reference.
-// (a) and (b) take the list in slices, turn about and in alternating order, so that a
-// change in the machine's load falls on both alike.
+// (a) and (b) take the list turn about, in slices, so that a change in the machine's load
+// falls on both alike: the bare loop takes each slice in a pause of the installer's clock,
+// right after the installer has read it.
 //
 //   bench_load [LINES]    load only the first LINES lines of the list
 //
@@ -17,12 +19,14 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
+#include <QWindow>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,7 +74,7 @@ double SecondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-constexpr size_t kSliceLines = 10000;
+const size_t kSliceLines = getenv("SLICE") ? atoi(getenv("SLICE")) : 10000;
 
 // (a): the inserts of a slice, built before the clock starts.
 class BareLoop {
@@ -109,51 +113,68 @@ private:
     MYSQL *conn_;
 };
 
-// (b): the installer's window after its first two steps; each slice is its word-list file.
-class InstallerLoad {
+// (b): the installer as the user runs it: its window shown and drawn, user root typed in,
+// then "&Volgende" pressed once for the whole list, which it reads from tlbank.txt in the
+// current folder. Its clock runs from the press to the closing message, the real path of
+// Button1Click with the progress page shown and its counters drawn; it stops while the
+// bare loop takes its turn, after every slice the installer has read.
+class InstallerLoad : public QObject {
 public:
     InstallerLoad()
     {
-        // Any message box would be a failure; it is shown on stderr and answered.
-        QObject::connect(&answer_, &QTimer::timeout, [] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                fprintf(stderr, "bench_load: the installer says: %s\n", qPrintable(box->text()));
-                box->done(QMessageBox::Ok);
-            }
-        });
-        answer_.start(50);
+        qApp->installEventFilter(this);
         Application->Initialize();
         Application->CreateForm(Form1);
         Form1->Show();
-        // Drawn once, as the user sees it before pressing the button.
-        QApplication::processEvents();
+        // Drawn, as the user sees it before pressing the button.
+        QWindow *window = Form1->Widget()->windowHandle();
+        for (const auto shown = Clock::now(); !window->isExposed() && SecondsSince(shown) < 10;)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        for (const auto shown = Clock::now(); SecondsSince(shown) < 0.2;)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         Form1->userET->SetText("root");
-        Form1->ConnectServer();
-        Form1->SelectDatabase();
-        if (!DatabaseReady)
-            Fail("the installer could not make the database tl");
     }
-    ~InstallerLoad() { Execute(Conn, "DROP DATABASE tl"); }
-    // The slice is written to tlbank.txt in the current folder, where the loader reads it.
-    double Load(const std::vector<std::string> &lines)
+    ~InstallerLoad() override { Execute(Conn, "DROP DATABASE tl"); }
+    // Loads the list; turn(first, count) runs after the installer has read lines first to
+    // first + count - 1, and returns the time it took, which the installer's clock leaves out.
+    double Load(size_t lineCount, const std::function<double(size_t, size_t)> &turn)
     {
-        {
-            std::ofstream out("tlbank.txt", std::ios::binary | std::ios::trunc);
-            for (const std::string &line : lines)
-                out << line << '\n';
-        }
-        WordListLoaded = false;
+        size_t linesRead = 0;
+        double turnSeconds = 0;
+        // Raised once for every line read, so nothing of the installer reads it.
+        Form1->gelezenET->OnChange = [&](TObject *) {
+            if (++linesRead % kSliceLines == 0)
+                turnSeconds += turn(linesRead - kSliceLines, kSliceLines);
+        };
         const auto start = Clock::now();
-        Form1->LoadWordList();
-        const double seconds = SecondsSince(start);
-        if (!WordListLoaded)
+        DispatchEvent([] { Form1->Button1->Click(); });
+        if (closingMessage_ != "Aanmaken database voltooid." || linesRead != lineCount)
             Fail("the installer did not load the whole list");
+        const double seconds = std::chrono::duration<double>(messageShown_ - start).count() - turnSeconds;
+        if (linesRead % kSliceLines != 0)
+            turn(linesRead - linesRead % kSliceLines, linesRead % kSliceLines);
         return seconds;
     }
     long long Rows() { return CountRows(Conn, "tlbank"); }
 
+protected:
+    // The clock stops when the message box appears; the box is answered at once.
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        auto *box = qobject_cast<QMessageBox *>(object);
+        if (box && event->type() == QEvent::Show && closingMessage_.empty()) {
+            messageShown_ = Clock::now();
+            closingMessage_ = box->text().toStdString();
+            if (closingMessage_ != "Aanmaken database voltooid.")
+                fprintf(stderr, "bench_load: the installer says: %s\n", closingMessage_.c_str());
+            QTimer::singleShot(0, box, [box] { box->done(QMessageBox::Ok); });
+        }
+        return false;
+    }
+
 private:
-    QTimer answer_;
+    std::string closingMessage_;
+    Clock::time_point messageShown_;
 };
 
 Result BulkLoad(const std::string &file)
@@ -203,7 +224,9 @@ int main(int argc, char **argv)
     if (!socket || !*socket)
         Fail("set MYSQL_UNIX_PORT to the socket of a scratch server (scripts/dbserver start DIR)");
     const long long limit = argc > 1 ? atoll(argv[1]) : 0;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const char *display = getenv("DISPLAY");
+    const bool onDisplay = display && *display;
+    setenv("QT_QPA_PLATFORM", onDisplay ? "xcb" : "offscreen", 1);
     qInstallMessageHandler(QuietMessages);
     // The installer takes its first argument as the word list's folder: it gets none.
     int programOnly = 1;
@@ -236,12 +259,12 @@ int main(int argc, char **argv)
             out << line << '\n';
     }
     // This program is not called tlvuller, so the installer reads tlbank.txt from here.
-    const std::string whole = file + ".whole";
-    std::filesystem::rename(file, whole);
     if (chdir(folder) != 0)
         Fail("cannot enter the temporary folder");
 
     printf("Dutch word list: %zu lines, in slices of %zu\n", lines.size(), kSliceLines);
+    printf("Platform: %s%s%s\n", qPrintable(QGuiApplication::platformName()), onDisplay ? " on display " : "",
+           onDisplay ? display : "");
     double bareSeconds = 0;
     double loaderSeconds = 0;
     long long bareRows = 0;
@@ -249,27 +272,23 @@ int main(int argc, char **argv)
     {
         BareLoop bare;
         InstallerLoad loader;
-        for (size_t first = 0, round = 0; first < lines.size(); first += kSliceLines, ++round) {
+        loaderSeconds = loader.Load(lines.size(), [&](size_t first, size_t count) {
             const std::vector<std::string> slice(lines.begin() + static_cast<long>(first),
-                                                 lines.begin() + static_cast<long>(std::min(lines.size(), first + kSliceLines)));
-            if (round % 2 == 0) {
-                bareSeconds += bare.Load(slice);
-                loaderSeconds += loader.Load(slice);
-            } else {
-                loaderSeconds += loader.Load(slice);
-                bareSeconds += bare.Load(slice);
-            }
-        }
+                                                 lines.begin() + static_cast<long>(first + count));
+            const auto start = Clock::now();
+            bareSeconds += bare.Load(slice);
+            return SecondsSince(start);
+        });
         bareRows = bare.Rows();
         loaderRows = loader.Rows();
     }
     Report("(a) bare loop of single-row inserts", lines, {bareSeconds, bareRows});
-    Report("(b) the installer's LoadWordList", lines, {loaderSeconds, loaderRows});
-    const Result bulk = BulkLoad(whole);
+    Report("(b) the installer, Volgende to message", lines, {loaderSeconds, loaderRows});
+    const Result bulk = BulkLoad(file);
     Report("(c) LOAD DATA", lines, bulk);
 
     const double ratio = bareSeconds / loaderSeconds;
-    printf("(b) / (a): %.1f %%  (required: at least 80 %%)\n", 100 * ratio);
+    printf("(b) / (a): %.1f %%  (required: at least 90 %%)\n", 100 * ratio);
     printf("(c) / (a): %.1f times as fast\n", bareSeconds / bulk.seconds);
-    return ratio >= 0.8 ? 0 : 1;
+    return ratio >= 0.9 ? 0 : 1;
 }

@@ -32,6 +32,8 @@ constexpr int kNoLengthLimit = std::numeric_limits<int>::max();
 class AnsiValidator : public QValidator {
 public:
     AnsiValidator(QObject *parent, bool upperCase) : QValidator(parent), upperCase_(upperCase) {}
+    // What validate makes of a cp1252 text, without the round trip through Qt's Unicode.
+    std::string Validated(const std::string &text) const { return upperCase_ ? AnsiUpperCase(text) : text; }
     State validate(QString &input, int &) const override
     {
         for (QChar &c : input) {
@@ -179,29 +181,73 @@ bool TLabel::DialogChar(char key, bool perform)
     return true;
 }
 
+// The widget of an edit box: it takes the text set from code before it handles any event,
+// so it draws, takes keys and clicks and answers the input method with the text set last.
+class EditWidget : public QLineEdit {
+public:
+    TEdit *owner = nullptr;
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (owner)
+            owner->HandOverText();
+        return QLineEdit::event(event);
+    }
+};
+
 TEdit::TEdit(TWinControl *parent, std::string name, const std::string &text, const TRect &bounds)
-    : TWinControl(parent, std::move(name), bounds, new QLineEdit), edit_(static_cast<QLineEdit *>(widget_))
+    : TWinControl(parent, std::move(name), bounds, new EditWidget), edit_(static_cast<QLineEdit *>(widget_))
 {
+    static_cast<EditWidget *>(edit_)->owner = this;
     edit_->setValidator(new AnsiValidator(edit_, false));
     SetMaxLength(0);
     edit_->setText(ToQt(text));
     edit_->setFocusPolicy(Qt::StrongFocus);
     edit_->installEventFilter(new ExitWatcher(edit_, this, OnExit));
-    QObject::connect(edit_, &QLineEdit::textChanged, edit_, [this] { RaiseEvent(OnChange, this); });
+    QObject::connect(edit_, &QLineEdit::textChanged, edit_, [this] {
+        // A text handed over raised its change when it was set.
+        if (!handingOver_)
+            RaiseEvent(OnChange, this);
+    });
 }
 
 std::string TEdit::Text() const
 {
-    return FromQt(edit_->text());
+    return pendingText_ ? *pendingText_ : FromQt(edit_->text());
 }
 
 void TEdit::SetText(const std::string &text)
 {
-    QString qtext = ToQt(text);
-    if (qtext != edit_->text()) {
-        edit_->setText(qtext);
-        RepaintNowAndThen();
+    // As the widget takes a text: cut to its length limit, a change only when that differs
+    // from the text held, then through its validator.
+    const std::string cut = text.substr(0, static_cast<size_t>(edit_->maxLength()));
+    if (cut == Text())
+        return;
+    pendingText_ = static_cast<const AnsiValidator *>(edit_->validator())->Validated(cut);
+    if (!handOverQueued_) {
+        handOverQueued_ = true;
+        QMetaObject::invokeMethod(edit_, [this] { handOverQueued_ = false; HandOverText(); }, Qt::QueuedConnection);
     }
+    RaiseEvent(OnChange, this);
+    RepaintNowAndThen();
+}
+
+QLineEdit *TEdit::LineEdit()
+{
+    HandOverText();
+    return edit_;
+}
+
+void TEdit::HandOverText()
+{
+    if (!pendingText_)
+        return;
+    const QString text = ToQt(*pendingText_);
+    pendingText_.reset();
+    handingOver_ = true;
+    edit_->setText(text);
+    handingOver_ = false;
 }
 
 void TEdit::RepaintNowAndThen()
@@ -214,6 +260,7 @@ void TEdit::RepaintNowAndThen()
         return;
     const bool first = lastRepaint_ == std::chrono::steady_clock::time_point{};
     lastRepaint_ = now;
+    HandOverText();
     if (first) {
         QCoreApplication::sendPostedEvents();
         edit_->window()->repaint();
@@ -224,11 +271,13 @@ void TEdit::RepaintNowAndThen()
 
 void TEdit::SetMaxLength(int maxLength)
 {
+    HandOverText(); // the limit cuts the text set last, with its change
     edit_->setMaxLength(maxLength > 0 ? maxLength : kNoLengthLimit);
 }
 
 void TEdit::SetCharCase(TEditCharCase charCase)
 {
+    HandOverText(); // the text set last keeps its case
     delete edit_->validator();
     edit_->setValidator(new AnsiValidator(edit_, charCase == ecUpperCase));
 }

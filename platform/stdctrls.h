@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -44,8 +45,10 @@ private:
 class TEdit : public TWinControl {
 public:
     TEdit(TWinControl *parent, std::string name, const std::string &text, const TRect &bounds);
+    // The text set last, as the box holds it (cut to its length limit, in capitals where asked).
     std::string Text() const;
     // Setting the text it already holds does nothing; another text raises OnChange at once.
+    // The widget lays the text out when it is drawn or used, or when the message loop runs.
     void SetText(const std::string &text);
     void SetMaxLength(int maxLength);
     void SetCharCase(TEditCharCase charCase);
@@ -55,10 +58,19 @@ public:
     // The focus moved from this box to another control of the same window.
     TNotifyEvent OnExit;
 
-    QLineEdit *LineEdit() const { return edit_; }
+    // The widget, holding the text set last.
+    QLineEdit *LineEdit();
 
 private:
+    friend class EditWidget;
     QLineEdit *edit_;
+    // A text set from code waits here until the widget needs it: laying a text out is the
+    // dear part of setting it, and a box set at every line of a long handler would do it
+    // at every line.
+    std::optional<std::string> pendingText_;
+    bool handOverQueued_ = false;
+    bool handingOver_ = false;
+    void HandOverText();
     // A box set from a long handler draws its new text now and then, not only when the handler ends.
     void RepaintNowAndThen();
     std::chrono::steady_clock::time_point lastRepaint_{};

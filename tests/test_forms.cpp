@@ -1,14 +1,19 @@
 // The class-library layer's own rules: the error box, placement at the first showing,
-// the access-key order, a plain letter on a focused button, Enter and scroll bars.
+// the access-key order, a plain letter on a focused button, Enter, scroll bars, and an
+// edit box set from code.
 #include "forms.h"
 #include "ui.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -138,6 +143,84 @@ TEST_F(Layer, OuterSizeCountsTheFrameAndAWindowSmallerThanItsControlsScrolls)
     EXPECT_TRUE(scroll->horizontalScrollBar()->isVisible());
     EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
     EXPECT_EQ(window->Ok->Widget()->geometry(), QRect(184, 168, 75, 25));
+}
+
+// The texts an edit box's widget holds each time it is drawn.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(QLineEdit *edit) : edit_(edit) { edit->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            drawn.push_back(edit_->text().toStdString());
+        return false;
+    }
+    std::vector<std::string> drawn;
+
+private:
+    QLineEdit *edit_;
+};
+
+TEST_F(Layer, AnEditBoxSetTenThousandTimesInOneHandlerDrawsTheLastText)
+{
+    // The widget itself, not through the box, which would hand it the text first.
+    auto *edit = qobject_cast<QLineEdit *>(window->Host->Widget());
+    PaintRecorder recorder(edit);
+    int changes = 0;
+    int widgetTexts = 0;
+    std::string readBack;
+    window->Host->OnChange = [&](TObject *) { ++changes; };
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [&] { ++widgetTexts; });
+    window->Ok->OnClick = [&](TObject *) {
+        for (int i = 1; i <= 10000; ++i)
+            window->Host->SetText(std::to_string(i));
+        readBack = window->Host->Text();
+    };
+    ui::Click(window->Ok);
+    EXPECT_EQ(readBack, "10000");
+    EXPECT_EQ(changes, 10000);
+    EXPECT_LT(widgetTexts, 100); // laid out now and then, not at every setting
+    QApplication::processEvents();
+    EXPECT_EQ(edit->text(), "10000");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !recorder.drawn.empty() && recorder.drawn.back() == "10000"; }, 2000));
+    EXPECT_EQ(changes, 10000); // handing the text over raises no second change
+}
+
+TEST_F(Layer, AnEditBoxSetFromCodeHoldsWhatItsWidgetMakesOfTheText)
+{
+    const struct {
+        int maxLength; // 0: no limit set
+        TEditCharCase charCase;
+        const char *before;
+        const char *set;
+        const char *held;
+        int changes;
+    } cases[] = {
+        {1, ecNormal, "", "ab", "a", 1},
+        {1, ecNormal, "a", "ab", "a", 0},          // cut to the text it holds: no change
+        {3, ecUpperCase, "", "abcd", "ABC", 1},
+        {0, ecUpperCase, "", "caf\xE9", "CAF\xC9", 1},
+        {1, ecUpperCase, "A", "a", "A", 1},        // the widget takes "a", then its capital
+        {0, ecNormal, "x", "", "", 1},
+        {0, ecNormal, "x", "x", "x", 0},
+    };
+    auto *edit = qobject_cast<QLineEdit *>(window->Host->Widget());
+    int changes = 0;
+    window->Host->OnChange = [&](TObject *) { ++changes; };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string("set \"") + c.set + "\" over \"" + c.before + "\"");
+        window->Host->SetMaxLength(c.maxLength);
+        window->Host->SetCharCase(c.charCase);
+        window->Host->SetText(c.before);
+        QApplication::processEvents();
+        changes = 0;
+        window->Host->SetText(c.set);
+        EXPECT_EQ(window->Host->Text(), c.held);
+        EXPECT_EQ(changes, c.changes);
+        QApplication::processEvents();
+        EXPECT_EQ(edit->text().toLatin1().toStdString(), c.held);
+        EXPECT_EQ(changes, c.changes);
+    }
 }
 
 } // namespace
