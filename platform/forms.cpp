@@ -147,6 +147,9 @@ protected:
         // behind a disabled main window.
         if (event->type() == QEvent::WindowStateChange && isMinimized() && !(windowFlags() & Qt::WindowMinimizeButtonHint))
             QTimer::singleShot(0, this, [this] {
+                // Not a window that was hidden meanwhile, as the start-up picture is at its tick.
+                if (!owner || !owner->Visible() || !isMinimized())
+                    return;
                 showNormal();
                 activateWindow();
             });

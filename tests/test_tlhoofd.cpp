@@ -404,14 +404,29 @@ TEST_F(MainWindow, WhileDisabledItHandsTheKeyboardToTheOpenOwnedWindow)
     ui::BoxWatcher boxes;
     HoofdVenster->Opties1->Action()->trigger();
     ui::WaitActive(optiesForm->Widget());
+    bool mainActivated = false;
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, optiesForm->Widget(), [&](QWindow *window) {
+        mainActivated = mainActivated || window == HoofdVenster->Widget()->windowHandle();
+    });
     HoofdVenster->Widget()->activateWindow();
-    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == optiesForm->Widget(); }));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return mainActivated && QApplication::activeWindow() == optiesForm->Widget(); }));
     optiesForm->Widget()->showMinimized();
     EXPECT_TRUE(QTest::qWaitFor([] { return !optiesForm->Widget()->isMinimized(); }));
     ui::Type("ab");
     EXPECT_EQ(optiesForm->configComboBox->Text(), "ab");
     ui::Click(optiesForm->annulerenButton);
     EXPECT_TRUE(HoofdVenster->Enabled());
+}
+
+// A window hidden while it was minimised, as the start-up picture at its tick, stays hidden.
+TEST_F(MainWindow, AMinimisedWindowHiddenMeanwhileIsNotShownAgain)
+{
+    StartFoto->Show();
+    StartFoto->Widget()->showMinimized();
+    StartFoto->Hide();
+    QTest::qWait(50);
+    EXPECT_FALSE(StartFoto->Widget()->isVisible());
 }
 
 } // namespace
