@@ -74,7 +74,7 @@ double SecondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-const size_t kSliceLines = getenv("SLICE") ? atoi(getenv("SLICE")) : 10000;
+constexpr size_t kSliceLines = 10000;
 
 // (a): the inserts of a slice, built before the clock starts.
 class BareLoop {

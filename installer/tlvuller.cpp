@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -192,6 +193,8 @@ size_t ServerPacketLimit(MYSQL *conn)
     return row && row[0] ? std::strtoull(row[0], nullptr, 10) : kLargestPacket;
 }
 
+constexpr std::string_view kInsertStart = "insert into tlbank values (";
+
 } // namespace
 
 void TForm1::LoadWordList()
@@ -210,10 +213,13 @@ void TForm1::LoadWordList()
         TWordListFile file(WordListPath, packetLimit);
         std::string line;
         while (file.ReadLine(line)) {
-            const std::string values = TabsToSeparators(line);
+            // The statement is the line between the fixed text and two quotes, lengthened by
+            // the escaping: a line too long as it stands is not even built.
+            const bool mayFit = kInsertStart.size() + line.size() + 3 + 1 < packetLimit;
+            if (mayFit)
+                SqlText = std::string(kInsertStart) + TabsToSeparators(line) + ")";
             ++LinesRead;
-            SqlText = "insert into tlbank values (" + values + ")";
-            if (SqlText.size() + 1 >= packetLimit) {
+            if (!mayFit || SqlText.size() + 1 >= packetLimit) {
                 ++WordsPresent; // not sent: the server would end the connection over it
             } else if ((LastStatus = mysql_query(Conn, SqlText.c_str())) == 0) {
                 ++WordsAdded;
