@@ -285,6 +285,25 @@ TEST_F(Connection, ASessionTheServerEndedIsMadeAgainWithTheHeldSettingsAndTheWor
     EXPECT_EQ(SessionValue("CONCAT(@@character_set_connection, '|', @@sql_mode, '|', DATABASE())"), "latin1||tl");
 }
 
+TEST_F(Connection, ASessionMadeAgainWithoutItsDatabaseIsReportedAndTheNextSearchTriesAgain)
+{
+    WriteHive(MainKey("1") + Subkey("1", "localhost", "tavlo_een", "een"));
+    ui::BoxWatcher boxes;
+    ASSERT_EQ(Search(), Words{"PAN"});
+    db_->Execute("KILL CONNECTION " + std::to_string(mysql_thread_id(Conn)));
+    db_->Execute("DROP DATABASE tl");
+
+    EXPECT_EQ(Search(), Words{});
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{DatabaseNotOpened});
+    EXPECT_TRUE(OutputShown());
+    EXPECT_FALSE(Connected);
+
+    MakeWordDatabase(*db_, {"pan"});
+    EXPECT_EQ(Search(), Words{"PAN"});
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_TRUE(Connected);
+}
+
 TEST_F(Connection, AStoppedServerIsReportedAndOnceStartedAgainTheNextSearchListsTheWords)
 {
     WriteHive(MainKey("1") + Subkey("1", "localhost", "tavlo_een", "een"));

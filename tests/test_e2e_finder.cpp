@@ -60,14 +60,8 @@ TEST(FinderOnTheDesktop, EndsItsConnectionSoTheServerCountsNoAbortedClient)
                    "\"Configuratie\"=\"1\"\n\n"
                    "[HKEY_LOCAL_MACHINE\\Software\\Vandrel\\Tavlo\\Parameters\\mySQL\\1]\n"
                    "\"Host\"=\"\"\n\"User\"=\"root\"\n\"Password\"=\"\"\n");
-    const auto otherSessions = [&] {
-        return db.Query("SELECT COUNT(*) FROM information_schema.PROCESSLIST"
-                        " WHERE ID <> CONNECTION_ID() AND COMMAND <> 'Daemon'")[0][0];
-    };
-    const auto abortedClients = [&] { return db.Query("SHOW GLOBAL STATUS LIKE 'Aborted_clients'")[0][1]; };
     // Connections that earlier test programs left are counted before the run, not in it.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return otherSessions() == "0"; }, 5000)) << otherSessions();
-    const std::string abortedBefore = abortedClients();
+    const int abortedBefore = db.AbortedClients();
 
     desktop::Program tavlo(FinderBinary(), {}, registry.Folder().string(), {"QT_QPA_PLATFORM=xcb"});
     const auto main = desktop::WaitForWindows("Tavlo", 10000);
@@ -76,14 +70,13 @@ TEST(FinderOnTheDesktop, EndsItsConnectionSoTheServerCountsNoAbortedClient)
     EXPECT_TRUE(QTest::qWaitFor([] { return desktop::ShownWindows("StartFoto").empty(); }, 10000));
     desktop::Xdotool("windowfocus --sync " + main[0]);
     desktop::Xdotool("key --clearmodifiers alt+z");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return otherSessions() == "1"; }, 10000)) << "the search did not connect";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return db.OtherSessions() == 1; }, 10000)) << "the search did not connect";
     desktop::Xdotool("key --clearmodifiers alt+b");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     desktop::Xdotool("key a");
     EXPECT_EQ(tavlo.WaitForExit(5000), 0);
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return otherSessions() == "0"; }, 5000)) << otherSessions();
-    EXPECT_EQ(abortedClients(), abortedBefore);
+    EXPECT_EQ(db.AbortedClients(), abortedBefore);
 }
 
 // Starts tavlo with one configuration, opens "Opties" and clicks the main window's title

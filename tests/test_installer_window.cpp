@@ -241,20 +241,6 @@ TEST(InstallerProgram, WithoutAnArgumentReadsTheListBesideItselfOnlyAsTlvuller)
     db.Execute("DROP DATABASE tl");
 }
 
-// The server's count of connections that ended without saying goodbye, read once every
-// other session has gone.
-int AbortedClients(testdb::Connection &db)
-{
-    for (int tries = 0; tries < 200; ++tries) {
-        if (db.Query("SELECT ID FROM information_schema.PROCESSLIST WHERE ID <> CONNECTION_ID() "
-                     "AND COMMAND <> 'Daemon'")
-                .empty())
-            break;
-        usleep(50000);
-    }
-    return std::stoi(db.Query("SHOW GLOBAL STATUS LIKE 'Aborted_clients'")[0][1]);
-}
-
 TEST(InstallerProgram, EndsItsConnectionCleanly)
 {
     SKIP_WITHOUT_TEST_SERVER();
@@ -268,9 +254,9 @@ TEST(InstallerProgram, EndsItsConnectionCleanly)
         db.Execute("DROP DATABASE IF EXISTS tl");
         if (runStops)
             db.Execute("CREATE DATABASE tl"); // without the word table
-        const int before = AbortedClients(db);
+        const int before = db.AbortedClients();
         ASSERT_NO_FATAL_FAILURE(InstallAsRoot(BuiltInstaller(), {words.Path().string()}, words.Path(), runStops));
-        EXPECT_EQ(AbortedClients(db), before);
+        EXPECT_EQ(db.AbortedClients(), before);
     }
     db.Execute("DROP DATABASE tl");
 }

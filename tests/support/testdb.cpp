@@ -5,6 +5,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include <unistd.h>
+
 namespace testdb {
 
 bool ServerConfigured()
@@ -81,6 +83,19 @@ void Connection::CreateUser(const std::string &user, const std::string &password
     Execute("CREATE USER " + account + " IDENTIFIED BY " + Quote(password));
     if (!grants.empty())
         Execute("GRANT " + grants + " TO " + account);
+}
+
+int Connection::OtherSessions()
+{
+    return std::stoi(Query("SELECT COUNT(*) FROM information_schema.PROCESSLIST"
+                           " WHERE ID <> CONNECTION_ID() AND COMMAND <> 'Daemon'")[0][0]);
+}
+
+int Connection::AbortedClients()
+{
+    for (int tries = 0; tries < 200 && OtherSessions() > 0; ++tries)
+        usleep(50000);
+    return std::stoi(Query("SHOW GLOBAL STATUS LIKE 'Aborted_clients'")[0][1]);
 }
 
 namespace {

@@ -44,6 +44,12 @@ public:
     // unless grants is empty, those privileges, as in "SELECT ON tl.*".
     void CreateUser(const std::string &user, const std::string &password, const std::string &grants);
 
+    // The sessions on the server besides this one, its own threads left out.
+    int OtherSessions();
+    // The server's count of connections that ended without saying goodbye, read once the
+    // other sessions have gone (after ten seconds at the most).
+    int AbortedClients();
+
 private:
     [[noreturn]] void Fail(const std::string &statement);
     MYSQL *mysql;
