@@ -28,12 +28,13 @@ const char *const kHeaders[] = {"REGEDIT4", "Windows Registry Editor Version 5.0
 
 using Value = TRegistry::Value;
 
+// Blanks, and the carriage return that a line keeps when the file ends its lines with CR LF.
 std::string Trim(const std::string &text)
 {
-    const auto first = text.find_first_not_of(" \t");
+    const auto first = text.find_first_not_of(" \t\r");
     if (first == std::string::npos)
         return "";
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
 std::vector<std::string> Split(const std::string &text, char separator)
@@ -258,9 +259,13 @@ public:
     std::string Text() const;
 
 private:
+    // A line the hive writes anew ends as the file's header line does, LF or CR LF.
+    std::string NewLine(std::string text) const { return crlf_ ? text + '\r' : text; }
     // The first section holds the header and what precedes the first key; its empty
     // path matches no key.
     std::vector<HiveSection> sections_;
+    std::string byteOrderMark_;
+    bool crlf_ = false;
 };
 
 std::optional<Hive> Hive::Parse(const std::string &fileText)
@@ -268,17 +273,19 @@ std::optional<Hive> Hive::Parse(const std::string &fileText)
     // 8-bit text holds no NUL; 16-bit text and binary files do.
     if (fileText.find('\0') != std::string::npos)
         return std::nullopt;
-    std::string text = fileText.starts_with("\xEF\xBB\xBF") ? fileText.substr(3) : fileText;
+    Hive hive;
+    if (fileText.starts_with("\xEF\xBB\xBF"))
+        hive.byteOrderMark_ = fileText.substr(0, 3);
+    std::string text = fileText.substr(hive.byteOrderMark_.size());
     if (text.ends_with('\n'))
         text.pop_back();
+    // Each line keeps its carriage return, so a save gives back every line it does not
+    // change byte for byte.
     std::vector<std::string> lines = Split(text, '\n');
-    for (auto &line : lines)
-        if (line.ends_with('\r'))
-            line.pop_back();
     if (std::find(std::begin(kHeaders), std::end(kHeaders), Trim(lines[0])) == std::end(kHeaders))
         return std::nullopt;
+    hive.crlf_ = lines[0].ends_with('\r');
 
-    Hive hive;
     hive.sections_.push_back({{}, {}, {{lines[0]}}});
     for (size_t i = 1; i < lines.size(); ++i) {
         if (Trim(lines[i]).starts_with('[')) {
@@ -343,14 +350,14 @@ void Hive::SetValue(const std::vector<std::string> &key, const Value &value)
         HiveLine &last = sections_[places.back().section].lines[places.back().line];
         Value renewed = value;
         renewed.Name = last.value.Name;
-        last = {FormatValueLine(renewed), true, renewed};
+        last = {NewLine(FormatValueLine(renewed)), true, renewed};
         places.pop_back();
         for (auto place = places.rbegin(); place != places.rend(); ++place)
             sections_[place->section].lines.erase(sections_[place->section].lines.begin() + place->line);
         return;
     }
 
-    HiveLine entry{FormatValueLine(value), true, value};
+    HiveLine entry{NewLine(FormatValueLine(value)), true, value};
     if (lastOfKey) {
         auto &lines = lastOfKey->lines;
         auto after = std::find_if(lines.rbegin(), lines.rend(), [](const HiveLine &l) { return l.isValue; });
@@ -367,15 +374,15 @@ void Hive::SetValue(const std::vector<std::string> &key, const Value &value)
     std::string header = "[";
     for (size_t i = 0; i < section.path.size(); ++i)
         header += (i ? "\\" : "") + section.path[i];
-    section.lines = {{header + "]"}, std::move(entry)};
+    section.lines = {{NewLine(header + "]")}, std::move(entry)};
     if (!Trim(sections_.back().lines.back().text).empty())
-        sections_.back().lines.push_back({""});
+        sections_.back().lines.push_back({NewLine("")});
     sections_.push_back(std::move(section));
 }
 
 std::string Hive::Text() const
 {
-    std::string text;
+    std::string text = byteOrderMark_;
     for (const auto &section : sections_)
         for (const auto &line : section.lines)
             text += line.text + "\n";

@@ -275,11 +275,15 @@ const std::vector<std::string> kConfigurationHive = {
 };
 const size_t kConfiguratieLine = 6, kHostLine = 10, kUserLine = 11;
 
-std::string HiveOfLines(const std::vector<std::string> &lines)
+// The lines, each ended (and a line break inside one made) with the line end.
+std::string HiveOfLines(const std::vector<std::string> &lines, const std::string &lineEnd = "\n")
 {
     std::string text;
-    for (const auto &line : lines)
-        text += line + "\n";
+    for (const auto &line : lines) {
+        for (char c : line)
+            text += c == '\n' ? lineEnd : std::string(1, c);
+        text += lineEnd;
+    }
     return text;
 }
 
@@ -308,35 +312,37 @@ TEST_F(RegistryTest, AStrayLineIsPassedOverAndKeptWhereItStands)
     // After the header, at the end of the unrelated key, of the configurations key and of
     // the current configuration's key.
     const size_t placements[] = {0, 3, 7, kUserLine};
-    for (const auto &stray : strays) {
-        for (size_t after : placements) {
-            SCOPED_TRACE(stray + " after line " + std::to_string(after));
-            std::vector<std::string> lines = kConfigurationHive;
-            lines.insert(lines.begin() + after + 1, stray);
-            WriteHive(HiveOfLines(lines));
+    for (const std::string lineEnd : {"\n", "\r\n"}) {
+        for (const auto &stray : strays) {
+            for (size_t after : placements) {
+                SCOPED_TRACE(stray + " after line " + std::to_string(after) + (lineEnd == "\n" ? "" : ", CR LF"));
+                std::vector<std::string> lines = kConfigurationHive;
+                lines.insert(lines.begin() + after + 1, stray);
+                WriteHive(HiveOfLines(lines, lineEnd));
 
-            EXPECT_EQ(Read(kConfigKey, "Configuratie"), "2");
-            EXPECT_EQ(Read(kConfigKey, "Naam2"), "Kantoor");
-            EXPECT_EQ(Read(kConfigKey + "\\2", "Host"), "db.example");
-            EXPECT_EQ(Read(kConfigKey + "\\2", "User"), "jan");
-            EXPECT_EQ(Read(kConfigKey + "\\4", "Host"), "other");
-            EXPECT_EQ(Read("Software\\Other", "Host"), "elsewhere");
+                EXPECT_EQ(Read(kConfigKey, "Configuratie"), "2");
+                EXPECT_EQ(Read(kConfigKey, "Naam2"), "Kantoor");
+                EXPECT_EQ(Read(kConfigKey + "\\2", "Host"), "db.example");
+                EXPECT_EQ(Read(kConfigKey + "\\2", "User"), "jan");
+                EXPECT_EQ(Read(kConfigKey + "\\4", "Host"), "other");
+                EXPECT_EQ(Read("Software\\Other", "Host"), "elsewhere");
 
-            {
-                TRegistry reg;
-                ASSERT_TRUE(reg.OpenKey(kConfigKey + "\\2", false));
-                reg.WriteString("Host", "nieuw");
-                reg.WriteString("User", "piet");
+                {
+                    TRegistry reg;
+                    ASSERT_TRUE(reg.OpenKey(kConfigKey + "\\2", false));
+                    reg.WriteString("Host", "nieuw");
+                    reg.WriteString("User", "piet");
+                }
+                {
+                    TRegistry reg;
+                    ASSERT_TRUE(reg.OpenKey(kConfigKey, false));
+                    reg.WriteString("Configuratie", "2");
+                }
+                const size_t shift = after < kHostLine ? 1 : 0;
+                lines[kHostLine + shift] = "\"Host\"=\"nieuw\"";
+                lines[kUserLine + shift] = "\"User\"=\"piet\"";
+                EXPECT_EQ(HiveText(), HiveOfLines(lines, lineEnd));
             }
-            {
-                TRegistry reg;
-                ASSERT_TRUE(reg.OpenKey(kConfigKey, false));
-                reg.WriteString("Configuratie", "2");
-            }
-            const size_t shift = after < kHostLine ? 1 : 0;
-            lines[kHostLine + shift] = "\"Host\"=\"nieuw\"";
-            lines[kUserLine + shift] = "\"User\"=\"piet\"";
-            EXPECT_EQ(HiveText(), HiveOfLines(lines));
         }
     }
 }
