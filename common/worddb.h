@@ -23,17 +23,27 @@ inline constexpr const char *CreateWordTableStatement =
     "UNIQUE KEY wrd (woord)"
     ") ENGINE=MyISAM";
 
+// How long a connect waits for a server that does not answer, its greeting included.
+inline constexpr unsigned ConnectTimeoutSeconds = 10;
+
 // Connects a handle fresh from mysql_init; false when there is none, the server cannot
-// be reached or it refuses the login. A handle whose connect failed stays open: calls on
-// it fail with the client library's status until it is closed.
+// be reached, does not answer in time or refuses the login. A handle whose connect failed
+// stays open: calls on it fail with the client library's status until it is closed.
+// A statement waits for its answer as long as statementTimeoutSeconds, 0 for as long as
+// the server takes.
 // latin1 is the server's cp1252, so every byte of a word comes back as stored; the
 // session is lenient so quoted numbers and the text "null" convert as the table expects.
 inline bool ConnectWordServer(MYSQL *conn, const std::string &host, const std::string &user,
-                              const std::string &password)
+                              const std::string &password, unsigned statementTimeoutSeconds = 0)
 {
     if (!conn)
         return false;
     mysql_options(conn, MYSQL_SET_CHARSET_NAME, "latin1");
+    mysql_options(conn, MYSQL_OPT_CONNECT_TIMEOUT, &ConnectTimeoutSeconds);
+    if (statementTimeoutSeconds != 0) {
+        mysql_options(conn, MYSQL_OPT_READ_TIMEOUT, &statementTimeoutSeconds);
+        mysql_options(conn, MYSQL_OPT_WRITE_TIMEOUT, &statementTimeoutSeconds);
+    }
     if (!mysql_real_connect(conn, host.c_str(), user.c_str(), password.c_str(), nullptr, 0, nullptr, 0))
         return false;
     // Only the connect tells success; a server that keeps its own mode converts strictly.

@@ -15,6 +15,9 @@ int32_t LetterCount = 0;
 bool Connected = false;
 MYSQL *Conn = nullptr;
 const std::string ConfigurationKey = "Software\\Vandrel\\Tavlo\\Parameters\\mySQL";
+// Far above the longest search (the whole list in well under a second), so only a server
+// that stopped answering runs into it.
+constexpr unsigned StatementTimeoutSeconds = 60;
 
 THoofdVenster::THoofdVenster(TApplication *) : TForm("HoofdVenster")
 {
@@ -125,7 +128,7 @@ void THoofdVenster::ConnectDatabase()
     // handle whose connect failed stays in Conn, so statements sent on it simply fail.
     CloseDatabase();
     Conn = mysql_init(nullptr);
-    if (!ConnectWordServer(Conn, DbHost, DbUser, DbPassword)) {
+    if (!ConnectWordServer(Conn, DbHost, DbUser, DbPassword, StatementTimeoutSeconds)) {
         ShowMessage("Kan de mySQL server niet vinden!");
         return;
     }
@@ -142,7 +145,6 @@ void THoofdVenster::SendStatement(const std::function<std::string()> &build)
 {
     if (mysql_query(Conn, build().c_str()) == 0 || !ConnectionLost(Conn))
         return;
-    Connected = false;
     ConnectDatabase();
     if (Connected)
         mysql_query(Conn, build().c_str());

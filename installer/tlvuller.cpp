@@ -112,6 +112,7 @@ void TForm1::ConnectServer()
     if (DbHost.empty())
         InitParameters(this);
     Conn = mysql_init(nullptr);
+    // No statement timeout: a server whose disk is full holds an insert until it has room.
     if (!ConnectWordServer(Conn, DbHost, DbUser, DbPassword)) {
         ShowMessage("Kan de mySQL server niet vinden!");
         return;

@@ -322,6 +322,54 @@ TEST_F(Connection, AStoppedServerIsReportedAndOnceStartedAgainTheNextSearchLists
     EXPECT_EQ(SessionUser(), "tavlo_een@localhost");
 }
 
+// A server that takes the connection and never answers: the finder gives up on the connect,
+// on a reconnect and on a statement in flight, says so, and searches again once it answers.
+struct HungServerCase {
+    const char *name;
+    bool connectedBefore;  // a search has made the session first
+    bool sessionEnded;     // the server ended that session before it hung
+    int timeoutSeconds;    // what the finder waits for before it gives up
+};
+
+void PrintTo(const HungServerCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class HungServer : public Connection, public ::testing::WithParamInterface<HungServerCase> {};
+
+TEST_P(HungServer, TheSearchGivesUpWithTheMessageAndTheNextOneListsTheWords)
+{
+    const HungServerCase &c = GetParam();
+    WriteHive(MainKey("1") + Subkey("1", "localhost", "tavlo_een", "een"));
+    ui::BoxWatcher boxes;
+    if (c.connectedBefore) {
+        ASSERT_EQ(Search(), Words{"PAN"});
+    }
+    if (c.sessionEnded)
+        db_->Execute("KILL CONNECTION " + std::to_string(mysql_thread_id(Conn)));
+    {
+        // Should the finder wait on, the server answers after a while and the words come.
+        testdb::HungServer hung(c.timeoutSeconds + 15);
+        EXPECT_EQ(Search(), Words{});
+    }
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{ServerNotFound});
+    EXPECT_TRUE(OutputShown());
+    EXPECT_FALSE(Connected);
+
+    EXPECT_EQ(Search(), Words{"PAN"});
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_TRUE(Connected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Connection, HungServer,
+    ::testing::Values(HungServerCase{"AtTheFirstConnect", false, false, ConnectTimeoutSeconds},
+                      HungServerCase{"AtTheReconnect", true, true, ConnectTimeoutSeconds},
+                      // The statement's timeout, then the reconnect's.
+                      HungServerCase{"InTheMiddleOfASearch", true, false, 60 + ConnectTimeoutSeconds}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 struct EndingWay {
     const char *name;
     std::function<void()> end;

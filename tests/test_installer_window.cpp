@@ -5,6 +5,7 @@
 #include "tempdir.h"
 #include "testdb.h"
 #include "ui.h"
+#include "worddb.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -169,6 +170,21 @@ TEST_F(InstallerWindow, AnUnreachableServerStopsTheOneRunWithOneMessage)
     EXPECT_EQ(visited, (std::vector<std::string>{"nieuwET", "gelezenET", "aanwezigET", "Button2"}));
     ui::Alt('A');
     EXPECT_TRUE(Application->Terminated());
+}
+
+TEST_F(InstallerWindow, AServerThatTakesTheConnectionButNeverAnswersIsGivenUpOn)
+{
+    SKIP_WITHOUT_TEST_SERVER();
+    Form1->userET->SetText("root");
+    ui::BoxWatcher boxes;
+    {
+        // Should the installer wait on, the server answers after a while and the run goes on.
+        testdb::HungServer hung(ConnectTimeoutSeconds + 15);
+        ui::Alt('V');
+    }
+    EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"Kan de mySQL server niet vinden!"}));
+    EXPECT_FALSE(Connected);
+    EXPECT_FALSE(Form1->connectOk->Visible());
 }
 
 // Runs the real installer in an X window to its end as the user does: types user root,

@@ -5,6 +5,10 @@
 #include <memory>
 #include <stdexcept>
 
+#include <fstream>
+
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace testdb {
@@ -100,12 +104,16 @@ int Connection::AbortedClients()
 
 namespace {
 
+std::filesystem::path ServerFolder()
+{
+    return std::filesystem::path(std::getenv("MYSQL_UNIX_PORT")).parent_path();
+}
+
 // Runs scripts/dbserver on the folder that holds the server's socket.
 int RunDbServer(const std::string &command)
 {
     const std::filesystem::path script = std::filesystem::path(std::getenv("TAVLO_SOURCE_DIR")) / "scripts/dbserver";
-    const std::filesystem::path folder = std::filesystem::path(std::getenv("MYSQL_UNIX_PORT")).parent_path();
-    return std::system(("'" + script.string() + "' " + command + " '" + folder.string() + "' >/dev/null").c_str());
+    return std::system(("'" + script.string() + "' " + command + " '" + ServerFolder().string() + "' >/dev/null").c_str());
 }
 
 } // namespace
@@ -120,6 +128,28 @@ StoppedServer::~StoppedServer()
 {
     if (RunDbServer("start") != 0)
         ADD_FAILURE() << "the private server did not start again";
+}
+
+HungServer::HungServer(int watchdogSeconds) : serverPid_(0)
+{
+    std::ifstream(ServerFolder() / "mariadbd.pid") >> serverPid_;
+    if (serverPid_ <= 0)
+        throw std::runtime_error("the private server's pid file names no process");
+    watchdogPid_ = fork();
+    if (watchdogPid_ == 0) {
+        sleep(static_cast<unsigned>(watchdogSeconds));
+        kill(serverPid_, SIGCONT);
+        _exit(0);
+    }
+    if (watchdogPid_ < 0 || kill(serverPid_, SIGSTOP) != 0)
+        throw std::runtime_error("cannot freeze the private server");
+}
+
+HungServer::~HungServer()
+{
+    kill(serverPid_, SIGCONT);
+    kill(watchdogPid_, SIGKILL);
+    waitpid(watchdogPid_, nullptr, 0);
 }
 
 } // namespace testdb

@@ -65,6 +65,21 @@ public:
     StoppedServer &operator=(const StoppedServer &) = delete;
 };
 
+// While it lives, the private server is frozen (SIGSTOP): connections to it are taken but
+// never answered, as by a hung server. It goes on when this goes, also when the test fails;
+// a watchdog lets it go on after the given time even if the test process dies.
+class HungServer {
+public:
+    explicit HungServer(int watchdogSeconds);
+    ~HungServer();
+    HungServer(const HungServer &) = delete;
+    HungServer &operator=(const HungServer &) = delete;
+
+private:
+    int serverPid_;
+    int watchdogPid_;
+};
+
 } // namespace testdb
 
 // Skips the current test when no private server is named; a named server that
