@@ -111,7 +111,7 @@ public:
     const std::vector<TControl *> &Controls() const { return controls_; }
 
     // Offers an access key to the children: labels first, then the windowed controls,
-    // each in the order of creation, as the designed platform does.
+    // each in the order of creation; the first that has it takes it.
     bool BroadcastDialogChar(char key, bool perform);
     // The windowed controls in tab order, depth first.
     void CollectTabOrder(std::vector<TWinControl *> &chain);
@@ -122,7 +122,7 @@ public:
 protected:
     TWinControl(TWinControl *parent, std::string name, const TRect &bounds, QWidget *widget);
     // Group boxes, panels and up-downs never take the focus, by click, Tab or wheel: a click
-    // on one leaves it where it was, as on the designed platform.
+    // on one leaves the keyboard in the box the user was typing in.
     void NeverFocus();
 
 private:

@@ -24,7 +24,7 @@
 
 namespace {
 
-// Edit fields take a text of any length, as on the designed platform; Qt's own default
+// Edit fields take a text of any length unless MaxLength says otherwise; Qt's own default
 // stops at 32767.
 constexpr int kNoLengthLimit = std::numeric_limits<int>::max();
 
@@ -390,8 +390,8 @@ void TListBox::SetItemHeight(int height)
 
 namespace {
 
-// The field's text stands selected whenever the combo box takes the focus, as the designed
-// platform has it, so typing replaces the name; not when its own list closes.
+// The field's text stands selected whenever the combo box takes the focus, so typing
+// replaces the name; not when its own list closes.
 class ComboBoxWidget : public QComboBox {
 protected:
     void focusInEvent(QFocusEvent *event) override
