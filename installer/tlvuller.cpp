@@ -164,18 +164,22 @@ std::vector<std::string> ProgramArguments()
     return arguments;
 }
 
-// The insert was refused for a reason that every later line would meet as well: the
-// table is missing, the user may not insert, the server or the table is read-only, or
-// the disk or the table is full.
-bool RefusesEveryLine(MYSQL *conn)
+// The insert was refused for the line itself, and the next line may still be stored: its
+// word is stored already, it does not hold seven values, or the table will not take one of
+// its values. Every other refusal concerns the table, the user or the server.
+bool RefusesThisLine(MYSQL *conn)
 {
     switch (mysql_errno(conn)) {
-    case ER_NO_SUCH_TABLE:
-    case ER_TABLEACCESS_DENIED_ERROR:
-    case ER_OPTION_PREVENTS_STATEMENT: // read_only, to a user who may not write then
-    case ER_OPEN_AS_READONLY:
-    case ER_DISK_FULL:
-    case ER_RECORD_FILE_FULL:
+    case ER_DUP_ENTRY:
+    case ER_WRONG_VALUE_COUNT_ON_ROW:
+    case ER_CONSTRAINT_FAILED: // a check of the table on the row's values
+    // Strict conversion, in a session whose lenient mode did not take or in a trigger made
+    // in a strict one: a value that does not convert, a number out of range, a number with
+    // more after it, a text too long for its column.
+    case ER_TRUNCATED_WRONG_VALUE_FOR_FIELD:
+    case ER_WARN_DATA_OUT_OF_RANGE:
+    case WARN_DATA_TRUNCATED:
+    case ER_DATA_TOO_LONG:
         return true;
     default:
         return false;
@@ -228,11 +232,11 @@ void TForm1::LoadWordList()
                 // The boxes keep the counts of the lines before this one.
                 ShowMessage("Kan de mySQL server niet vinden!");
                 return;
-            } else if (RefusesEveryLine(Conn)) {
+            } else if (RefusesThisLine(Conn)) {
+                ++WordsPresent;
+            } else {
                 ShowMessage("Kan de woorden niet in de database opslaan!");
                 return;
-            } else {
-                ++WordsPresent; // a duplicate, a wrong number of values or a refused value
             }
             gelezenET->SetText(IntToStr(LinesRead));
             nieuwET->SetText(IntToStr(WordsAdded));

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -176,47 +177,125 @@ bool HeldOpen(const std::filesystem::path &file)
     return false;
 }
 
-TEST_F(InstallerRun, ARefusalThatEveryLineWouldMeetStopsTheLoading)
+// Garbage over the word table's key blocks, written while the server has the table closed:
+// the next insert finds the index damaged. The header, in the first kilobyte, stays whole,
+// so the server opens the table as a sound one and does not repair it.
+void DamageWordIndex(testdb::Connection &db)
+{
+    db.Execute("FLUSH TABLES tl.tlbank");
+    const std::filesystem::path keyFile =
+        std::filesystem::path(db.Query("SELECT @@datadir")[0][0]) / "tl" / "tlbank.MYI";
+    std::string bytes = ReadFileBytes(keyFile);
+    ASSERT_GT(bytes.size(), 1024u) << keyFile << " holds no key block";
+    std::fill(bytes.begin() + 1024, bytes.end(), '\xab');
+    WriteFileBytes(keyFile, bytes);
+}
+
+TEST_F(InstallerRun, OnlyARefusalOfTheLineItselfIsCountedAnyOtherStopsTheLoading)
 {
     struct Case {
         const char *name;
         std::function<void()> prepare;
-        const char *user;
-        const char *password;
-        bool readOnlyServer;
-        Texts counters;
+        std::string list = Line("w5") + "\n" + Line("aap") + "\n" + Line("noot") + "\n";
+        const char *user = "root";
+        const char *password = "";
+        bool readOnlyServer = false;
+        Texts boxes = kCannotStore;
+        Texts counters = kBlank;
+        Texts stored = {}; // which of aap and noot the table holds after the run
     };
     const Case cases[] = {
-        {"tl without the word table", [this] { db->CreateDatabase("tl"); }, "root", "", false, kBlank},
-        {"a user who may only read the table",
-         [this] {
-             MakeWordTable();
-             db->CreateUser("lezer", "woord", "SELECT ON tl.*");
-         },
-         "lezer", "woord", false, kBlank},
-        {"a read-only server",
-         [this] {
-             MakeWordTable();
-             db->CreateUser("lezer", "woord", "SELECT, INSERT ON tl.*");
-         },
-         "lezer", "woord", true, kBlank},
+        {.name = "tl without the word table", .prepare = [this] { db->CreateDatabase("tl"); }},
+        {.name = "a user who may only read the table",
+         .prepare =
+             [this] {
+                 MakeWordTable();
+                 db->CreateUser("lezer", "woord", "SELECT ON tl.*");
+             },
+         .user = "lezer",
+         .password = "woord"},
+        {.name = "a read-only server",
+         .prepare =
+             [this] {
+                 MakeWordTable();
+                 db->CreateUser("lezer", "woord", "SELECT, INSERT ON tl.*");
+             },
+         .user = "lezer",
+         .password = "woord",
+         .readOnlyServer = true},
         // A table whose data file may grow no further, filled up: the word already there
         // is still refused as present, the next one finds no room.
-        {"a full table",
-         [this] {
-             MakeWordTable();
-             db->Execute("ALTER TABLE tl.tlbank MAX_ROWS = 1 AVG_ROW_LENGTH = 1");
-             EXPECT_THROW(db->Execute("INSERT INTO tl.tlbank SELECT concat('w', seq), 3, '', '', '', 0, 0 "
-                                      "FROM seq_1_to_100000"),
-                          std::runtime_error);
-         },
-         "root", "", false, {"1", "0", "1"}},
+        {.name = "a full table",
+         .prepare =
+             [this] {
+                 MakeWordTable();
+                 db->Execute("ALTER TABLE tl.tlbank MAX_ROWS = 1 AVG_ROW_LENGTH = 1");
+                 EXPECT_THROW(db->Execute("INSERT INTO tl.tlbank SELECT concat('w', seq), 3, '', '', '', 0, 0 "
+                                          "FROM seq_1_to_100000"),
+                              std::runtime_error);
+             },
+         .counters = {"1", "0", "1"}},
+        {.name = "a table whose index is damaged",
+         .prepare =
+             [this] {
+                 MakeWordTable();
+                 db->Execute("INSERT INTO tl.tlbank VALUES ('w5', 2, '', '', '', 0, 0)");
+                 DamageWordIndex(*db);
+             }},
+        {.name = "a trigger that refuses every row",
+         .prepare =
+             [this] {
+                 MakeWordTable();
+                 db->Execute("CREATE TRIGGER tl.weiger BEFORE INSERT ON tl.tlbank FOR EACH ROW "
+                             "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'geen nieuwe woorden'");
+             }},
+        {.name = "a word already stored",
+         .prepare =
+             [this] {
+                 MakeWordTable();
+                 db->Execute("INSERT INTO tl.tlbank VALUES ('aap', 3, '', '', '', 0, 0)");
+             },
+         .boxes = kDone,
+         .counters = {"3", "2", "1"},
+         .stored = {"aap", "noot"}},
+        {.name = "six and eight values",
+         .prepare = [this] { MakeWordTable(); },
+         .list = "zes\t3\t\t\t\t0\n" "acht\t4\t\t\t\t0\t0\t\n" + Line("noot") + "\n",
+         .boxes = kDone,
+         .counters = {"3", "1", "2"},
+         .stored = {"noot"}},
+        {.name = "a value that the table's check refuses",
+         .prepare =
+             [this] {
+                 MakeWordTable();
+                 db->Execute("ALTER TABLE tl.tlbank ADD CONSTRAINT lengte CHECK (lengte = char_length(woord))");
+             },
+         .list = Line("w5") + "\n" "aap\t4\t\t\t\t0\t0\n" + Line("noot") + "\n",
+         .boxes = kDone,
+         .counters = {"3", "2", "1"},
+         .stored = {"noot"}},
+        // A trigger keeps the strict mode of the session that made it, the server's here: it
+        // refuses a text that is no number, a number out of range, a number with more after
+        // it and a doubled text too long for its column instead of converting them.
+        {.name = "values that a strict trigger cannot store",
+         .prepare =
+             [this] {
+                 MakeWordTable();
+                 db->Execute("CREATE TRIGGER tl.kopie BEFORE INSERT ON tl.tlbank FOR EACH ROW "
+                             "SET NEW.reserve3 = NEW.reserve1, NEW.categorie = concat(NEW.categorie, NEW.categorie)");
+             },
+         .list = "w5\t2\t\t1\t\t0\t0\n" "aap\t3\t\tx\t\t0\t0\n" "noot\t4\t\t2\t\t0\t0\n"
+                 "mies\t4\t\t99999999999\t\t0\t0\n" "vis\t3\t\t12abc\t\t0\t0\n"
+                 "kat\t3\t" + std::string(200, 'c') + "\t3\t\t0\t0\n",
+         .boxes = kDone,
+         .counters = {"6", "2", "4"},
+         .stored = {"noot"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         db->Execute("DROP DATABASE IF EXISTS tl");
         c.prepare();
-        WriteList(Line("w5") + "\n" + Line("aap") + "\n" + Line("noot") + "\n");
+        WriteList(c.list);
         Start(c.user, c.password);
         Texts boxes;
         {
@@ -225,13 +304,19 @@ TEST_F(InstallerRun, ARefusalThatEveryLineWouldMeetStopsTheLoading)
                 readOnly.emplace(*db);
             boxes = Run();
         }
-        EXPECT_EQ(boxes, kCannotStore);
+        const bool loaded = c.boxes == kDone;
+        EXPECT_EQ(boxes, c.boxes);
         EXPECT_EQ(Counters(), c.counters);
-        EXPECT_FALSE(WordListLoaded);
-        EXPECT_FALSE(Application->Terminated());
+        EXPECT_EQ(WordListLoaded, loaded);
+        EXPECT_EQ(Application->Terminated(), loaded);
         EXPECT_FALSE(HeldOpen(folder.Path() / "tlbank.txt"));
         if (!db->Query("SHOW TABLES FROM tl").empty()) {
-            EXPECT_EQ(db->Query("SELECT woord FROM tl.tlbank WHERE woord IN ('aap', 'noot')"), testdb::Rows{});
+            // Read past the index, which may be the damaged one.
+            Texts stored;
+            for (const auto &row : db->Query("SELECT woord FROM tl.tlbank IGNORE INDEX (wrd) "
+                                             "WHERE woord IN ('aap', 'noot') ORDER BY woord"))
+                stored.push_back(row[0]);
+            EXPECT_EQ(stored, c.stored);
         }
     }
     db->Execute("DROP USER lezer@localhost");
