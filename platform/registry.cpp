@@ -47,6 +47,15 @@ std::vector<std::string> Split(const std::string &text, char separator)
     return parts;
 }
 
+// A name or a text as the file holds it, as the programs' 8-bit text. The file is cp1252,
+// but an earlier build wrote UTF-8: bytes that are the UTF-8 of a text cp1252 can write
+// are taken as that text; any other bytes are cp1252 already.
+std::string AnsiOfFile(const std::string &bytes)
+{
+    std::string ansi = Utf8ToAnsi(bytes);
+    return AnsiToUtf8(ansi) == bytes ? ansi : bytes;
+}
+
 bool SameName(const std::string &a, const std::string &b)
 {
     return AnsiUpperCase(a) == AnsiUpperCase(b);
@@ -73,7 +82,7 @@ struct HiveLine {
 };
 
 struct HiveSection {
-    std::vector<std::string> path;  // as the file spells it (UTF-8), root first
+    std::vector<std::string> path;  // as the file spells it, root first
     std::vector<std::string> match; // the same in cp1252 capitals, for comparing
     std::vector<HiveLine> lines;    // the [key] line first
 };
@@ -131,7 +140,7 @@ bool ReadValueData(const std::string &data, Value &value)
         if (!ReadQuoted(data, at, text) || at != data.size())
             return false;
         value.Type = REG_SZ;
-        value.Data = Utf8ToAnsi(text) + '\0';
+        value.Data = AnsiOfFile(text) + '\0';
         return true;
     }
     if (data.starts_with("dword:")) {
@@ -166,15 +175,20 @@ std::string HexDigits(uint32_t number, int width)
     return out;
 }
 
-// The value as the registry editor writes it; a text that cannot stand between quotes
-// on one line (a NUL inside, a line break, no closing NUL) is written as hex(1).
+// The value as the registry editor writes it, in cp1252; a long hex list goes on over
+// lines that end in a backslash. A text that cannot stand between quotes on one line (a NUL
+// inside, a line break, no closing NUL), or whose bytes would read back as UTF-8, is
+// written as hex(1).
 std::string FormatValueLine(const Value &value)
 {
-    std::string line = (value.Name.empty() ? "@" : Quoted(AnsiToUtf8(value.Name))) + "=";
+    std::string line = (value.Name.empty() ? "@" : Quoted(value.Name)) + "=";
     const std::string &data = value.Data;
     if (value.Type == REG_SZ && !data.empty() && data.find('\0') == data.size() - 1 &&
-        data.find_first_of("\r\n") == std::string::npos)
-        return line + Quoted(AnsiToUtf8(data.substr(0, data.size() - 1)));
+        data.find_first_of("\r\n") == std::string::npos) {
+        const std::string text = data.substr(0, data.size() - 1);
+        if (AnsiOfFile(text) == text)
+            return line + Quoted(text);
+    }
     if (value.Type == REG_DWORD && data.size() == 4) {
         uint32_t number = 0;
         for (int i = 3; i >= 0; --i)
@@ -208,7 +222,7 @@ HiveSection KeySection(const std::string &text)
     for (const auto &name : path) {
         if (name.empty())
             return section;
-        match.push_back(AnsiUpperCase(Utf8ToAnsi(name)));
+        match.push_back(AnsiUpperCase(AnsiOfFile(name)));
     }
     section.path = std::move(path);
     section.match = std::move(match);
@@ -236,7 +250,7 @@ bool ReadValueLine(const std::vector<std::string> &lines, size_t &i, HiveLine &e
         data += Trim(lines[++last]);
         text += "\n" + lines[last];
     }
-    Value value{Utf8ToAnsi(name), REG_NONE, {}};
+    Value value{AnsiOfFile(name), REG_NONE, {}};
     if (!ReadValueData(data, value))
         return false;
     entry = {text, true, value};
@@ -509,6 +523,15 @@ bool StoreValue(const std::string &hivePath, const std::vector<std::string> &key
     auto hive = Hive::Parse(text);
     if (!hive || !hive->KeyExists(key))
         return false;
+    // A value written as the key holds it leaves the file alone, so a save that changes
+    // nothing keeps every byte, a line spelt by hand or by an earlier build included.
+    const std::vector<Value> current = hive->ValuesOf(key);
+    const auto same = std::find_if(current.begin(), current.end(),
+                                   [&](const Value &v) { return SameName(v.Name, value.Name); });
+    if (same != current.end() && same->Type == value.Type && same->Data == value.Data) {
+        values = current;
+        return true;
+    }
     hive->SetValue(key, value);
     if (!ReplaceFile(file, hive->Text(), mode))
         return false;

@@ -2,15 +2,20 @@
 //
 // The hive is a text file in the registry editor's format ("REGEDIT4", [key] sections,
 // "name"="text", dword:, hex:, hex(N): values), so an administrator can set keys up by
-// hand. A line the reader does not understand is passed over, and a write keeps it where
-// it stands. Keys are opened, never created. An object reads the file at OpenKey; each write
-// re-reads the file under a lock, changes the one value and replaces the file atomically.
-// Names of keys and values compare without regard to case; the file keeps its spelling.
+// hand. It is 8-bit cp1252 text, as the programs' texts are: names and values pass byte
+// for byte, and a write that changes nothing leaves the file as it is. A line the reader
+// does not understand is passed over, and a write keeps it where it stands. Keys are
+// opened, never created. An object reads the file at OpenKey; each write re-reads the file
+// under a lock, changes the one value and replaces the file atomically. Names of keys and
+// values compare without regard to case; the file keeps its spelling.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include <sys/types.h>
 
 using DWORD = uint32_t;
 using HKEY = uintptr_t;

@@ -141,7 +141,8 @@ TEST_F(RegistryTest, WriteStringCreatesAndReplacesValues)
 {
     WriteHive("REGEDIT4\n\n; kept\n[HKEY_LOCAL_MACHINE\\Software\\Vandrel\\Tavlo\\Parameters\\mySQL\\2]\n"
               "\"Host\"=\"old\"\n\"Host\"=\"older\"\n\n[HKEY_LOCAL_MACHINE\\Other]\n\"Host\"=\"elsewhere\"\n");
-    const std::string texts[] = {"", "db.example", "C:\\dir \"x\"", "caf\xE9 \x80", "two\r\nlines"};
+    // "CafÃ©" in cp1252 is also the UTF-8 of "Café".
+    const std::string texts[] = {"", "db.example", "C:\\dir \"x\"", "caf\xE9 \x80", "two\r\nlines", "Caf\xC3\xA9"};
     {
         TRegistry reg;
         ASSERT_TRUE(reg.OpenKey(kConfigKey + "\\2", false));
@@ -161,8 +162,46 @@ TEST_F(RegistryTest, WriteStringCreatesAndReplacesValues)
     EXPECT_NE(text.find("; kept\n"), std::string::npos);
     EXPECT_NE(text.find("\"Host\"=\"new\"\n"), std::string::npos); // one line, spelt as before
     EXPECT_EQ(text.find("old"), std::string::npos);
-    EXPECT_NE(text.find("\"Text3\"=\"café €\"\n"), std::string::npos);
+    EXPECT_NE(text.find("\"Text3\"=\"caf\xE9 \x80\"\n"), std::string::npos);
     EXPECT_NE(text.find("\"Text2\"=\"C:\\\\dir \\\"x\\\"\"\n"), std::string::npos);
+}
+
+struct TextCase {
+    const char *what;
+    std::string stored; // the bytes in the file
+    std::string read;   // the programs' text
+};
+
+TEST_F(RegistryTest, NamesAndTextsPassByteForByteAndAnEarlierBuildsUtf8StillReads)
+{
+    const TextCase cases[] = {
+        {"cp1252", "Caf\xE9", "Caf\xE9"},
+        {"the euro sign in cp1252", "\x80 5", "\x80 5"},
+        {"UTF-8 of an earlier build", "Caf\xC3\xA9", "Caf\xE9"},
+        {"the euro sign in UTF-8", "\xE2\x82\xAC 5", "\x80 5"},
+        {"a lead byte at the end", "Caf\xC3", "Caf\xC3"},
+        {"a lead byte before a plain letter", "\xC3" "a", "\xC3" "a"},
+        {"lone high bytes", "\xFF\xA9\xE9t\xE9", "\xFF\xA9\xE9t\xE9"},
+        {"UTF-8 mixed with cp1252", "Caf\xC3\xA9 \xE9", "Caf\xC3\xA9 \xE9"},
+        {"UTF-8 of a letter cp1252 lacks", "\xC4\x9F", "\xC4\x9F"},
+        {"an over-long form", "\xC1\xA9", "\xC1\xA9"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        // The text as a key's name, a value's name and a value's data.
+        const std::string stored = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\" + c.stored + "]\n\"" + c.stored +
+                                   "\"=\"" + c.stored + "\"\n";
+        WriteHive(stored);
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey("Software\\" + c.read, false));
+        EXPECT_EQ(reg.ReadString(c.read), c.read);
+
+        reg.WriteString(c.read, reg.ReadString(c.read));
+        EXPECT_EQ(HiveText(), stored) << "a save that changes nothing";
+        reg.WriteString("New", c.read);
+        EXPECT_NE(HiveText().find("\n\"New\"=\"" + c.read + "\"\n"), std::string::npos);
+        EXPECT_EQ(Read("Software\\" + c.read, "New"), c.read);
+    }
 }
 
 TEST_F(RegistryTest, WritingIntoAKeyImpliedByADeeperOneGivesItASection)
@@ -376,9 +415,12 @@ TEST_F(RegistryTest, AnUnknownEscapeReadsAsItStandsAndAWriteEscapesIt)
     reg.WriteString("User", "jan");
     EXPECT_NE(HiveText().find(stored), std::string::npos);
 
+    // Written as it stands, the line stays; written anew, the backslash is escaped.
     reg.WriteString("Host", reg.ReadString("Host"));
-    EXPECT_NE(HiveText().find("\"Host\"=\"server\\\\instance\"\n"), std::string::npos);
-    EXPECT_EQ(Read(kConfigKey + "\\2", "Host"), "server\\instance");
+    EXPECT_NE(HiveText().find(stored), std::string::npos);
+    reg.WriteString("Host", "server\\instance2");
+    EXPECT_NE(HiveText().find("\"Host\"=\"server\\\\instance2\"\n"), std::string::npos);
+    EXPECT_EQ(Read(kConfigKey + "\\2", "Host"), "server\\instance2");
 }
 
 TEST_F(RegistryTest, TheLaterHeaderOfTheRegistryEditorIsAcceptedInEightBitText)
