@@ -273,8 +273,17 @@ public:
     std::string Text() const;
 
 private:
-    // A line the hive writes anew ends as the file's header line does, LF or CR LF.
-    std::string NewLine(std::string text) const { return crlf_ ? text + '\r' : text; }
+    // A line the hive writes anew ends as the file's header line does, LF or CR LF, and so
+    // does each of its continuation lines.
+    std::string NewLine(const std::string &text) const
+    {
+        if (!crlf_)
+            return text;
+        std::string out;
+        for (char c : text)
+            out += c == '\n' ? "\r\n" : std::string(1, c);
+        return out + '\r';
+    }
     // The first section holds the header and what precedes the first key; its empty
     // path matches no key.
     std::vector<HiveSection> sections_;

@@ -1,4 +1,5 @@
 // The registry over its hive file: reading by type, writing, and the file's safety.
+#include "dataprotect.h"
 #include "registry.h"
 #include "sysutils.h"
 #include "hive.h"
@@ -383,6 +384,39 @@ TEST_F(RegistryTest, AStrayLineIsPassedOverAndKeptWhereItStands)
                 EXPECT_EQ(HiveText(), HiveOfLines(lines, lineEnd));
             }
         }
+    }
+}
+
+TEST_F(RegistryTest, ASaveKeepsTheByteOrderMarkAndEndsEveryLineItWritesAsTheFileDoes)
+{
+    const std::string byteOrderMark = "\xEF\xBB\xBF";
+    for (const std::string lineEnd : {"\n", "\r\n"}) {
+        SCOPED_TRACE(lineEnd == "\n" ? "LF" : "CR LF");
+        WriteHive(byteOrderMark + HiveOfLines(kConfigurationHive, lineEnd));
+        {
+            TRegistry reg;
+            ASSERT_TRUE(reg.OpenKey(kConfigKey + "\\2", false));
+            reg.WriteString("Host", "nieuw");
+            WriteProtectedString(reg, "Password", "Geheim!23"); // a hex list over several lines
+        }
+        {
+            TRegistry reg;
+            ASSERT_TRUE(reg.OpenKey("Software\\Vandrel", false)); // a section made anew
+            reg.WriteString("Versie", "1");
+        }
+        const std::string text = HiveText();
+        EXPECT_TRUE(text.starts_with(byteOrderMark + "REGEDIT4" + lineEnd));
+        EXPECT_NE(text.find(",\\" + lineEnd + "  "), std::string::npos);
+        EXPECT_NE(text.find(lineEnd + "[HKEY_LOCAL_MACHINE\\Software\\Vandrel]" + lineEnd), std::string::npos);
+        ASSERT_TRUE(text.ends_with('\n'));
+        for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+            EXPECT_EQ(text[end - 1] == '\r', lineEnd == "\r\n") << text.substr(start, end - start);
+
+        EXPECT_EQ(Read(kConfigKey, "Configuratie"), "2");
+        EXPECT_EQ(Read(kConfigKey + "\\2", "Host"), "nieuw");
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(kConfigKey + "\\2", false));
+        EXPECT_EQ(ReadProtectedString(reg, "Password"), "Geheim!23");
     }
 }
 
