@@ -414,21 +414,20 @@ std::string Hive::Text() const
 
 // ---- The hive file on disk -----------------------------------------------------------
 
+// The whole hive; false, too, when it grows beyond a hive's size while it is read.
 bool ReadWholeFile(const std::string &path, std::string &text, mode_t *mode = nullptr)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenRegularFile(path, kMaxHiveSize, mode);
     if (fd < 0)
         return false;
-    struct stat status;
-    bool ok = fstat(fd, &status) == 0;
-    if (ok && mode)
-        *mode = status.st_mode & 07777;
+    bool ok = true;
     char buffer[65536];
     for (ssize_t got; ok && (got = read(fd, buffer, sizeof buffer)) != 0;) {
         if (got < 0)
             ok = errno == EINTR;
         else
             text.append(buffer, static_cast<size_t>(got));
+        ok = ok && text.size() <= kMaxHiveSize;
     }
     close(fd);
     return ok;
@@ -475,11 +474,12 @@ bool ReplaceFile(const std::string &path, const std::string &text, mode_t mode)
 }
 
 // Writers take turns through a lock file beside the hive; the hive itself cannot carry
-// the lock, since every write replaces it.
+// the lock, since every write replaces it. Its opening does not wait, should a FIFO have
+// taken its name.
 class HiveLock {
 public:
     HiveLock(const std::string &hivePath, mode_t mode)
-        : fd_(open((hivePath + ".lock").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, mode))
+        : fd_(open((hivePath + ".lock").c_str(), O_RDONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode))
     {
         while (fd_ >= 0 && flock(fd_, LOCK_EX) != 0) {
             if (errno != EINTR) {
@@ -519,10 +519,12 @@ bool StoreValue(const std::string &hivePath, const std::vector<std::string> &key
         return false;
     // A hive reached through a link is replaced where it really lies. A hive the user may
     // not write is closed to writing, though its directory may let the file be replaced.
+    // Beside anything but a regular file of a hive's size no lock is even made.
     std::error_code error;
     const std::string file = std::filesystem::canonical(hivePath, error).string();
     struct stat status;
-    if (error || stat(file.c_str(), &status) != 0 || access(file.c_str(), W_OK) != 0)
+    if (error || stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        static_cast<uintmax_t>(status.st_size) > kMaxHiveSize || access(file.c_str(), W_OK) != 0)
         return false;
     HiveLock lock(file, (status.st_mode & 0666) | 0600);
     std::string text;
@@ -571,6 +573,22 @@ std::string EnvironmentText(const char *name)
 }
 
 } // namespace
+
+int OpenRegularFile(const std::string &path, size_t maxSize, mode_t *mode)
+{
+    // O_NONBLOCK lets a FIFO open without a writer; a regular file reads as without it.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || static_cast<uintmax_t>(status.st_size) > maxSize) {
+        close(fd);
+        return -1;
+    }
+    if (mode)
+        *mode = status.st_mode & 07777;
+    return fd;
+}
 
 std::string RegistryHivePath()
 {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <set>
 
 #include <sys/stat.h>
@@ -294,6 +295,55 @@ TEST_F(RegistryTest, AFileThatIsNotAHiveReadsAsMissingAndIsNeverWritten)
     }
 }
 
+std::set<std::string> Names(const std::filesystem::path &folder)
+{
+    std::set<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+struct NotAFile {
+    const char *what;
+    std::function<void(const std::filesystem::path &)> make;
+};
+
+TEST_F(RegistryTest, AHiveThatIsNoRegularFileOfAHivesSizeReadsAsMissingAndIsNeverWritten)
+{
+    const std::string header = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Vandrel\\Tavlo\\Parameters\\mySQL]\n"
+                               "\"Configuratie\"=\"2\"\n; ";
+    const auto ofSize = [&](size_t size) { return header + std::string(size - header.size() - 1, '-') + "\n"; };
+    const NotAFile cases[] = {
+        {"a directory", [](const auto &path) { std::filesystem::create_directory(path); }},
+        {"a file too large for a hive", [&](const auto &path) { WriteFileBytes(path, ofSize(kMaxHiveSize + 1)); }},
+        {"a FIFO without a writer", [](const auto &path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+        {"a link to /dev/zero", [](const auto &path) { std::filesystem::create_symlink("/dev/zero", path); }},
+    };
+    // A call that waits, or reads without end, ends the test here instead of hanging it.
+    alarm(3);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteHive(kReadingHive);
+        TRegistry opened;
+        ASSERT_TRUE(opened.OpenKey(kConfigKey, false));
+        std::filesystem::remove(hive);
+        c.make(hive);
+
+        TRegistry reg;
+        EXPECT_FALSE(reg.OpenKey(kConfigKey, false));
+        EXPECT_EQ(reg.ReadString("Configuratie"), "");
+        ExpectWriteFails(reg, "Configuratie");
+        ExpectWriteFails(opened, "Configuratie");
+        EXPECT_EQ(Names(folder), std::set<std::string>{"registry.reg"});
+        std::filesystem::remove_all(hive);
+    }
+    alarm(0);
+    EXPECT_FALSE(std::filesystem::exists("/dev/zero.lock"));
+
+    WriteHive(ofSize(kMaxHiveSize));
+    EXPECT_EQ(Read(kConfigKey, "Configuratie"), "2") << "a file of the largest size";
+}
+
 // A configuration as the options window finds it, between an unrelated key and another
 // configuration; one line of it at a time gets a stray line after it.
 const std::vector<std::string> kConfigurationHive = {
@@ -529,10 +579,7 @@ TEST_F(RegistryTest, WriteReplacesTheFileWholeAndKeepsItsPermissions)
     ASSERT_EQ(stat(hive.c_str(), &after), 0);
     EXPECT_NE(after.st_ino, before.st_ino);
     EXPECT_EQ(after.st_mode & 07777, 0640u);
-    std::set<std::string> names;
-    for (const auto &entry : std::filesystem::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    EXPECT_EQ(names, (std::set<std::string>{"registry.reg", "registry.reg.lock"}));
+    EXPECT_EQ(Names(folder), (std::set<std::string>{"registry.reg", "registry.reg.lock"}));
 }
 
 TEST_F(RegistryTest, AWriteByAnotherUserKeepsTheHiveWithItsOwner)
