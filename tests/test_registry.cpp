@@ -363,7 +363,7 @@ const std::vector<std::string> kConfigurationHive = {
     "[HKEY_LOCAL_MACHINE\\Software\\Vandrel\\Tavlo\\Parameters\\mySQL\\4]",
     "\"Host\"=\"other\"",
 };
-const size_t kConfiguratieLine = 6, kHostLine = 10, kUserLine = 11;
+const size_t kHostLine = 10, kUserLine = 11;
 
 // The lines, each ended (and a line break inside one made) with the line end.
 std::string HiveOfLines(const std::vector<std::string> &lines, const std::string &lineEnd = "\n")
