@@ -29,10 +29,10 @@ bool SodiumReady()
     return ready;
 }
 
-// A key file is exactly the key's bytes.
+// A key file is a regular file of exactly the key's bytes.
 bool ReadKey(const std::string &path, MachineKey &key)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenRegularFile(path, key.bytes.size());
     if (fd < 0)
         return false;
     const ssize_t got = read(fd, key.bytes.data(), key.bytes.size());

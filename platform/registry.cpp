@@ -47,6 +47,15 @@ std::vector<std::string> Split(const std::string &text, char separator)
     return parts;
 }
 
+// A name or a text as the file holds it, as the programs' 8-bit text. The file is cp1252,
+// but an earlier build wrote UTF-8: bytes that are the UTF-8 of a text cp1252 can write
+// are taken as that text; any other bytes are cp1252 already.
+std::string AnsiOfFile(const std::string &bytes)
+{
+    std::string ansi = Utf8ToAnsi(bytes);
+    return AnsiToUtf8(ansi) == bytes ? ansi : bytes;
+}
+
 bool SameName(const std::string &a, const std::string &b)
 {
     return AnsiUpperCase(a) == AnsiUpperCase(b);
@@ -73,7 +82,7 @@ struct HiveLine {
 };
 
 struct HiveSection {
-    std::vector<std::string> path;  // as the file spells it (UTF-8), root first
+    std::vector<std::string> path;  // as the file spells it, root first
     std::vector<std::string> match; // the same in cp1252 capitals, for comparing
     std::vector<HiveLine> lines;    // the [key] line first
 };
@@ -131,7 +140,7 @@ bool ReadValueData(const std::string &data, Value &value)
         if (!ReadQuoted(data, at, text) || at != data.size())
             return false;
         value.Type = REG_SZ;
-        value.Data = Utf8ToAnsi(text) + '\0';
+        value.Data = AnsiOfFile(text) + '\0';
         return true;
     }
     if (data.starts_with("dword:")) {
@@ -166,15 +175,20 @@ std::string HexDigits(uint32_t number, int width)
     return out;
 }
 
-// The value as the registry editor writes it; a text that cannot stand between quotes
-// on one line (a NUL inside, a line break, no closing NUL) is written as hex(1).
+// The value as the registry editor writes it, in cp1252; a long hex list goes on over
+// lines that end in a backslash. A text that cannot stand between quotes on one line (a NUL
+// inside, a line break, no closing NUL), or whose bytes would read back as UTF-8, is
+// written as hex(1).
 std::string FormatValueLine(const Value &value)
 {
-    std::string line = (value.Name.empty() ? "@" : Quoted(AnsiToUtf8(value.Name))) + "=";
+    std::string line = (value.Name.empty() ? "@" : Quoted(value.Name)) + "=";
     const std::string &data = value.Data;
     if (value.Type == REG_SZ && !data.empty() && data.find('\0') == data.size() - 1 &&
-        data.find_first_of("\r\n") == std::string::npos)
-        return line + Quoted(AnsiToUtf8(data.substr(0, data.size() - 1)));
+        data.find_first_of("\r\n") == std::string::npos) {
+        const std::string text = data.substr(0, data.size() - 1);
+        if (AnsiOfFile(text) == text)
+            return line + Quoted(text);
+    }
     if (value.Type == REG_DWORD && data.size() == 4) {
         uint32_t number = 0;
         for (int i = 3; i >= 0; --i)
@@ -208,7 +222,7 @@ HiveSection KeySection(const std::string &text)
     for (const auto &name : path) {
         if (name.empty())
             return section;
-        match.push_back(AnsiUpperCase(Utf8ToAnsi(name)));
+        match.push_back(AnsiUpperCase(AnsiOfFile(name)));
     }
     section.path = std::move(path);
     section.match = std::move(match);
@@ -236,7 +250,7 @@ bool ReadValueLine(const std::vector<std::string> &lines, size_t &i, HiveLine &e
         data += Trim(lines[++last]);
         text += "\n" + lines[last];
     }
-    Value value{Utf8ToAnsi(name), REG_NONE, {}};
+    Value value{AnsiOfFile(name), REG_NONE, {}};
     if (!ReadValueData(data, value))
         return false;
     entry = {text, true, value};
@@ -259,8 +273,17 @@ public:
     std::string Text() const;
 
 private:
-    // A line the hive writes anew ends as the file's header line does, LF or CR LF.
-    std::string NewLine(std::string text) const { return crlf_ ? text + '\r' : text; }
+    // A line the hive writes anew ends as the file's header line does, LF or CR LF, and so
+    // does each of its continuation lines.
+    std::string NewLine(const std::string &text) const
+    {
+        if (!crlf_)
+            return text;
+        std::string out;
+        for (char c : text)
+            out += c == '\n' ? "\r\n" : std::string(1, c);
+        return out + '\r';
+    }
     // The first section holds the header and what precedes the first key; its empty
     // path matches no key.
     std::vector<HiveSection> sections_;
@@ -391,21 +414,20 @@ std::string Hive::Text() const
 
 // ---- The hive file on disk -----------------------------------------------------------
 
+// The whole hive; false, too, when it grows beyond a hive's size while it is read.
 bool ReadWholeFile(const std::string &path, std::string &text, mode_t *mode = nullptr)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenRegularFile(path, kMaxHiveSize, mode);
     if (fd < 0)
         return false;
-    struct stat status;
-    bool ok = fstat(fd, &status) == 0;
-    if (ok && mode)
-        *mode = status.st_mode & 07777;
+    bool ok = true;
     char buffer[65536];
     for (ssize_t got; ok && (got = read(fd, buffer, sizeof buffer)) != 0;) {
         if (got < 0)
             ok = errno == EINTR;
         else
             text.append(buffer, static_cast<size_t>(got));
+        ok = ok && text.size() <= kMaxHiveSize;
     }
     close(fd);
     return ok;
@@ -452,11 +474,12 @@ bool ReplaceFile(const std::string &path, const std::string &text, mode_t mode)
 }
 
 // Writers take turns through a lock file beside the hive; the hive itself cannot carry
-// the lock, since every write replaces it.
+// the lock, since every write replaces it. Its opening does not wait, should a FIFO have
+// taken its name.
 class HiveLock {
 public:
     HiveLock(const std::string &hivePath, mode_t mode)
-        : fd_(open((hivePath + ".lock").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, mode))
+        : fd_(open((hivePath + ".lock").c_str(), O_RDONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode))
     {
         while (fd_ >= 0 && flock(fd_, LOCK_EX) != 0) {
             if (errno != EINTR) {
@@ -496,10 +519,12 @@ bool StoreValue(const std::string &hivePath, const std::vector<std::string> &key
         return false;
     // A hive reached through a link is replaced where it really lies. A hive the user may
     // not write is closed to writing, though its directory may let the file be replaced.
+    // Beside anything but a regular file of a hive's size no lock is even made.
     std::error_code error;
     const std::string file = std::filesystem::canonical(hivePath, error).string();
     struct stat status;
-    if (error || stat(file.c_str(), &status) != 0 || access(file.c_str(), W_OK) != 0)
+    if (error || stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        static_cast<uintmax_t>(status.st_size) > kMaxHiveSize || access(file.c_str(), W_OK) != 0)
         return false;
     HiveLock lock(file, (status.st_mode & 0666) | 0600);
     std::string text;
@@ -509,6 +534,15 @@ bool StoreValue(const std::string &hivePath, const std::vector<std::string> &key
     auto hive = Hive::Parse(text);
     if (!hive || !hive->KeyExists(key))
         return false;
+    // A value written as the key holds it leaves the file alone, so a save that changes
+    // nothing keeps every byte, a line spelt by hand or by an earlier build included.
+    const std::vector<Value> current = hive->ValuesOf(key);
+    const auto same = std::find_if(current.begin(), current.end(),
+                                   [&](const Value &v) { return SameName(v.Name, value.Name); });
+    if (same != current.end() && same->Type == value.Type && same->Data == value.Data) {
+        values = current;
+        return true;
+    }
     hive->SetValue(key, value);
     if (!ReplaceFile(file, hive->Text(), mode))
         return false;
@@ -539,6 +573,22 @@ std::string EnvironmentText(const char *name)
 }
 
 } // namespace
+
+int OpenRegularFile(const std::string &path, size_t maxSize, mode_t *mode)
+{
+    // O_NONBLOCK lets a FIFO open without a writer; a regular file reads as without it.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || static_cast<uintmax_t>(status.st_size) > maxSize) {
+        close(fd);
+        return -1;
+    }
+    if (mode)
+        *mode = status.st_mode & 07777;
+    return fd;
+}
 
 std::string RegistryHivePath()
 {

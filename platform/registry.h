@@ -2,15 +2,20 @@
 //
 // The hive is a text file in the registry editor's format ("REGEDIT4", [key] sections,
 // "name"="text", dword:, hex:, hex(N): values), so an administrator can set keys up by
-// hand. A line the reader does not understand is passed over, and a write keeps it where
-// it stands. Keys are opened, never created. An object reads the file at OpenKey; each write
-// re-reads the file under a lock, changes the one value and replaces the file atomically.
-// Names of keys and values compare without regard to case; the file keeps its spelling.
+// hand. It is 8-bit cp1252 text, as the programs' texts are: names and values pass byte
+// for byte, and a write that changes nothing leaves the file as it is. A line the reader
+// does not understand is passed over, and a write keeps it where it stands. Keys are
+// opened, never created. An object reads the file at OpenKey; each write re-reads the file
+// under a lock, changes the one value and replaces the file atomically. Names of keys and
+// values compare without regard to case; the file keeps its spelling.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include <sys/types.h>
 
 using DWORD = uint32_t;
 using HKEY = uintptr_t;
@@ -27,6 +32,14 @@ constexpr DWORD REG_BINARY = 3;
 constexpr DWORD REG_DWORD = 4;
 constexpr DWORD REG_MULTI_SZ = 7;
 
+// A hive is a few kilobytes; a larger file is not read as one.
+constexpr size_t kMaxHiveSize = 4 << 20;
+
+// Opens the hive, or a file kept beside it, for reading: a descriptor only for a regular
+// file of at most maxSize bytes, -1 for anything else (a FIFO, a device, a directory).
+// The opening never waits, not even for a FIFO's writer.
+int OpenRegularFile(const std::string &path, size_t maxSize, mode_t *mode = nullptr);
+
 // The hive file: $TAVLO_REGISTRY, else $XDG_CONFIG_HOME/tavlo/registry.reg,
 // else ~/.config/tavlo/registry.reg.
 std::string RegistryHivePath();
@@ -41,7 +54,8 @@ public:
 
     // Opens an existing key by its path below the root; never creates one, whatever
     // canCreate says. False when the key is missing or the file cannot be read or is no
-    // hive (not 8-bit text, or without the registry editor's header).
+    // hive (no regular file of a hive's size, not 8-bit text, or without the registry
+    // editor's header).
     bool OpenKey(const std::string &key, bool canCreate);
     void CloseKey();
 

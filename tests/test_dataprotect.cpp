@@ -135,7 +135,13 @@ TEST_F(DataProtectTest, WhatCannotBeOpenedReadsAsEmpty)
         {"another key", [](auto &, auto &keyFile) { WriteFileBytes(keyFile, std::string(32, 'k')); }},
         {"no key file", [](auto &, auto &keyFile) { std::filesystem::remove(keyFile); }},
         {"a key file of the wrong size", [](auto &, auto &keyFile) { WriteFileBytes(keyFile, "short"); }},
+        {"a key file that is a FIFO", [](auto &, auto &keyFile) {
+             std::filesystem::remove(keyFile);
+             ASSERT_EQ(mkfifo(keyFile.c_str(), 0600), 0);
+         }},
     };
+    // A key file that waits for a writer ends the test here instead of hanging it.
+    alarm(10);
     for (const auto &s : spoilings) {
         SCOPED_TRACE(s.what);
         std::filesystem::remove(keyFile);
@@ -144,6 +150,7 @@ TEST_F(DataProtectTest, WhatCannotBeOpenedReadsAsEmpty)
         StoreBinary(sealed);
         EXPECT_EQ(ReadPassword(), "");
     }
+    alarm(0);
 }
 
 struct KeyModeCase {

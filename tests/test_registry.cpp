@@ -1,4 +1,5 @@
 // The registry over its hive file: reading by type, writing, and the file's safety.
+#include "dataprotect.h"
 #include "registry.h"
 #include "sysutils.h"
 #include "hive.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <set>
 
 #include <sys/stat.h>
@@ -141,7 +143,8 @@ TEST_F(RegistryTest, WriteStringCreatesAndReplacesValues)
 {
     WriteHive("REGEDIT4\n\n; kept\n[HKEY_LOCAL_MACHINE\\Software\\Vandrel\\Tavlo\\Parameters\\mySQL\\2]\n"
               "\"Host\"=\"old\"\n\"Host\"=\"older\"\n\n[HKEY_LOCAL_MACHINE\\Other]\n\"Host\"=\"elsewhere\"\n");
-    const std::string texts[] = {"", "db.example", "C:\\dir \"x\"", "caf\xE9 \x80", "two\r\nlines"};
+    // "CafÃ©" in cp1252 is also the UTF-8 of "Café".
+    const std::string texts[] = {"", "db.example", "C:\\dir \"x\"", "caf\xE9 \x80", "two\r\nlines", "Caf\xC3\xA9"};
     {
         TRegistry reg;
         ASSERT_TRUE(reg.OpenKey(kConfigKey + "\\2", false));
@@ -161,8 +164,46 @@ TEST_F(RegistryTest, WriteStringCreatesAndReplacesValues)
     EXPECT_NE(text.find("; kept\n"), std::string::npos);
     EXPECT_NE(text.find("\"Host\"=\"new\"\n"), std::string::npos); // one line, spelt as before
     EXPECT_EQ(text.find("old"), std::string::npos);
-    EXPECT_NE(text.find("\"Text3\"=\"café €\"\n"), std::string::npos);
+    EXPECT_NE(text.find("\"Text3\"=\"caf\xE9 \x80\"\n"), std::string::npos);
     EXPECT_NE(text.find("\"Text2\"=\"C:\\\\dir \\\"x\\\"\"\n"), std::string::npos);
+}
+
+struct TextCase {
+    const char *what;
+    std::string stored; // the bytes in the file
+    std::string read;   // the programs' text
+};
+
+TEST_F(RegistryTest, NamesAndTextsPassByteForByteAndAnEarlierBuildsUtf8StillReads)
+{
+    const TextCase cases[] = {
+        {"cp1252", "Caf\xE9", "Caf\xE9"},
+        {"the euro sign in cp1252", "\x80 5", "\x80 5"},
+        {"UTF-8 of an earlier build", "Caf\xC3\xA9", "Caf\xE9"},
+        {"the euro sign in UTF-8", "\xE2\x82\xAC 5", "\x80 5"},
+        {"a lead byte at the end", "Caf\xC3", "Caf\xC3"},
+        {"a lead byte before a plain letter", "\xC3" "a", "\xC3" "a"},
+        {"lone high bytes", "\xFF\xA9\xE9t\xE9", "\xFF\xA9\xE9t\xE9"},
+        {"UTF-8 mixed with cp1252", "Caf\xC3\xA9 \xE9", "Caf\xC3\xA9 \xE9"},
+        {"UTF-8 of a letter cp1252 lacks", "\xC4\x9F", "\xC4\x9F"},
+        {"an over-long form", "\xC1\xA9", "\xC1\xA9"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        // The text as a key's name, a value's name and a value's data.
+        const std::string stored = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\" + c.stored + "]\n\"" + c.stored +
+                                   "\"=\"" + c.stored + "\"\n";
+        WriteHive(stored);
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey("Software\\" + c.read, false));
+        EXPECT_EQ(reg.ReadString(c.read), c.read);
+
+        reg.WriteString(c.read, reg.ReadString(c.read));
+        EXPECT_EQ(HiveText(), stored) << "a save that changes nothing";
+        reg.WriteString("New", c.read);
+        EXPECT_NE(HiveText().find("\n\"New\"=\"" + c.read + "\"\n"), std::string::npos);
+        EXPECT_EQ(Read("Software\\" + c.read, "New"), c.read);
+    }
 }
 
 TEST_F(RegistryTest, WritingIntoAKeyImpliedByADeeperOneGivesItASection)
@@ -254,6 +295,55 @@ TEST_F(RegistryTest, AFileThatIsNotAHiveReadsAsMissingAndIsNeverWritten)
     }
 }
 
+std::set<std::string> Names(const std::filesystem::path &folder)
+{
+    std::set<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+struct NotAFile {
+    const char *what;
+    std::function<void(const std::filesystem::path &)> make;
+};
+
+TEST_F(RegistryTest, AHiveThatIsNoRegularFileOfAHivesSizeReadsAsMissingAndIsNeverWritten)
+{
+    const std::string header = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Vandrel\\Tavlo\\Parameters\\mySQL]\n"
+                               "\"Configuratie\"=\"2\"\n; ";
+    const auto ofSize = [&](size_t size) { return header + std::string(size - header.size() - 1, '-') + "\n"; };
+    const NotAFile cases[] = {
+        {"a directory", [](const auto &path) { std::filesystem::create_directory(path); }},
+        {"a file too large for a hive", [&](const auto &path) { WriteFileBytes(path, ofSize(kMaxHiveSize + 1)); }},
+        {"a FIFO without a writer", [](const auto &path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+        {"a link to /dev/zero", [](const auto &path) { std::filesystem::create_symlink("/dev/zero", path); }},
+    };
+    // A call that waits, or reads without end, ends the test here instead of hanging it.
+    alarm(3);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteHive(kReadingHive);
+        TRegistry opened;
+        ASSERT_TRUE(opened.OpenKey(kConfigKey, false));
+        std::filesystem::remove(hive);
+        c.make(hive);
+
+        TRegistry reg;
+        EXPECT_FALSE(reg.OpenKey(kConfigKey, false));
+        EXPECT_EQ(reg.ReadString("Configuratie"), "");
+        ExpectWriteFails(reg, "Configuratie");
+        ExpectWriteFails(opened, "Configuratie");
+        EXPECT_EQ(Names(folder), std::set<std::string>{"registry.reg"});
+        std::filesystem::remove_all(hive);
+    }
+    alarm(0);
+    EXPECT_FALSE(std::filesystem::exists("/dev/zero.lock"));
+
+    WriteHive(ofSize(kMaxHiveSize));
+    EXPECT_EQ(Read(kConfigKey, "Configuratie"), "2") << "a file of the largest size";
+}
+
 // A configuration as the options window finds it, between an unrelated key and another
 // configuration; one line of it at a time gets a stray line after it.
 const std::vector<std::string> kConfigurationHive = {
@@ -273,7 +363,7 @@ const std::vector<std::string> kConfigurationHive = {
     "[HKEY_LOCAL_MACHINE\\Software\\Vandrel\\Tavlo\\Parameters\\mySQL\\4]",
     "\"Host\"=\"other\"",
 };
-const size_t kConfiguratieLine = 6, kHostLine = 10, kUserLine = 11;
+const size_t kHostLine = 10, kUserLine = 11;
 
 // The lines, each ended (and a line break inside one made) with the line end.
 std::string HiveOfLines(const std::vector<std::string> &lines, const std::string &lineEnd = "\n")
@@ -347,6 +437,39 @@ TEST_F(RegistryTest, AStrayLineIsPassedOverAndKeptWhereItStands)
     }
 }
 
+TEST_F(RegistryTest, ASaveKeepsTheByteOrderMarkAndEndsEveryLineItWritesAsTheFileDoes)
+{
+    const std::string byteOrderMark = "\xEF\xBB\xBF";
+    for (const std::string lineEnd : {"\n", "\r\n"}) {
+        SCOPED_TRACE(lineEnd == "\n" ? "LF" : "CR LF");
+        WriteHive(byteOrderMark + HiveOfLines(kConfigurationHive, lineEnd));
+        {
+            TRegistry reg;
+            ASSERT_TRUE(reg.OpenKey(kConfigKey + "\\2", false));
+            reg.WriteString("Host", "nieuw");
+            WriteProtectedString(reg, "Password", "Geheim!23"); // a hex list over several lines
+        }
+        {
+            TRegistry reg;
+            ASSERT_TRUE(reg.OpenKey("Software\\Vandrel", false)); // a section made anew
+            reg.WriteString("Versie", "1");
+        }
+        const std::string text = HiveText();
+        EXPECT_TRUE(text.starts_with(byteOrderMark + "REGEDIT4" + lineEnd));
+        EXPECT_NE(text.find(",\\" + lineEnd + "  "), std::string::npos);
+        EXPECT_NE(text.find(lineEnd + "[HKEY_LOCAL_MACHINE\\Software\\Vandrel]" + lineEnd), std::string::npos);
+        ASSERT_TRUE(text.ends_with('\n'));
+        for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+            EXPECT_EQ(text[end - 1] == '\r', lineEnd == "\r\n") << text.substr(start, end - start);
+
+        EXPECT_EQ(Read(kConfigKey, "Configuratie"), "2");
+        EXPECT_EQ(Read(kConfigKey + "\\2", "Host"), "nieuw");
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(kConfigKey + "\\2", false));
+        EXPECT_EQ(ReadProtectedString(reg, "Password"), "Geheim!23");
+    }
+}
+
 TEST_F(RegistryTest, ValuesAfterABrokenKeyLineBelongToNoKey)
 {
     WriteHive("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Vandrel\\Tavlo\\Parameters\\mySQL\\2]\n"
@@ -376,9 +499,12 @@ TEST_F(RegistryTest, AnUnknownEscapeReadsAsItStandsAndAWriteEscapesIt)
     reg.WriteString("User", "jan");
     EXPECT_NE(HiveText().find(stored), std::string::npos);
 
+    // Written as it stands, the line stays; written anew, the backslash is escaped.
     reg.WriteString("Host", reg.ReadString("Host"));
-    EXPECT_NE(HiveText().find("\"Host\"=\"server\\\\instance\"\n"), std::string::npos);
-    EXPECT_EQ(Read(kConfigKey + "\\2", "Host"), "server\\instance");
+    EXPECT_NE(HiveText().find(stored), std::string::npos);
+    reg.WriteString("Host", "server\\instance2");
+    EXPECT_NE(HiveText().find("\"Host\"=\"server\\\\instance2\"\n"), std::string::npos);
+    EXPECT_EQ(Read(kConfigKey + "\\2", "Host"), "server\\instance2");
 }
 
 TEST_F(RegistryTest, TheLaterHeaderOfTheRegistryEditorIsAcceptedInEightBitText)
@@ -453,10 +579,7 @@ TEST_F(RegistryTest, WriteReplacesTheFileWholeAndKeepsItsPermissions)
     ASSERT_EQ(stat(hive.c_str(), &after), 0);
     EXPECT_NE(after.st_ino, before.st_ino);
     EXPECT_EQ(after.st_mode & 07777, 0640u);
-    std::set<std::string> names;
-    for (const auto &entry : std::filesystem::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    EXPECT_EQ(names, (std::set<std::string>{"registry.reg", "registry.reg.lock"}));
+    EXPECT_EQ(Names(folder), (std::set<std::string>{"registry.reg", "registry.reg.lock"}));
 }
 
 TEST_F(RegistryTest, AWriteByAnotherUserKeepsTheHiveWithItsOwner)

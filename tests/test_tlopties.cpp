@@ -278,6 +278,33 @@ TEST_F(OptionsWindow, ANameAndAHostOfAnyLengthPastedIntoTheirBoxesAreSavedWhole)
     EXPECT_EQ(Value("2", "Host"), std::string(40000, 'O')) << "the length the box kept";
 }
 
+TEST_F(OptionsWindow, AccentedLettersShowAsTheirLettersAndAreStoredAsTheirOneByte)
+{
+    // The hive in cp1252, as the system's texts are.
+    std::string stored = Hive();
+    for (const auto &[from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"\"Werk\"", "\"Caf\xE9\""}, {"\"host2\"", "\"h\xF4te\""}, {"\"user2\"", "\"Ren\xE9\""}})
+        stored.replace(stored.find(from), from.size(), to);
+    WriteHive(stored);
+    Open();
+    EXPECT_EQ(Combo()->ComboBox()->currentText(), QString::fromUtf8("Café"));
+    EXPECT_EQ(optiesForm->hostEditBox->LineEdit()->text(), QString::fromUtf8("hôte"));
+    EXPECT_EQ(optiesForm->userEditBox->LineEdit()->text(), QString::fromUtf8("René"));
+    ui::Click(optiesForm->okButton);
+    // Nothing edited: every byte stays, but for the password, which is sealed anew.
+    const auto withoutPassword = [](const std::string &text) {
+        const size_t password = text.find("\"Password\"=", text.find(kSection + "\\2]"));
+        return text.substr(0, password) + text.substr(text.find(kSection + "\\3]"));
+    };
+    EXPECT_EQ(withoutPassword(HiveText()), withoutPassword(stored));
+
+    Open();
+    ui::Alt('O');
+    ui::Type(QString::fromUtf8("Café"));
+    ui::Click(optiesForm->okButton);
+    EXPECT_NE(HiveText().find("\n\"Host\"=\"Caf\xE9\"\n"), std::string::npos);
+}
+
 TEST_F(OptionsWindow, PickingBeforeLeavingTheFieldDropsTheTypedName)
 {
     const std::function<void()> picks[] = {[] { PickWithMouse(3); }, [] {
