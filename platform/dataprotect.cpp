@@ -125,6 +125,16 @@ std::string ReadProtectedString(TRegistry &reg, const std::string &name)
 
 void WriteProtectedString(TRegistry &reg, const std::string &name, const std::string &plain)
 {
+    // A box that opens to this password already is written again as it is, so a save that
+    // changes nothing leaves the hive's bytes alone; a new box for every save would not.
+    if (reg.GetDataType(name) == REG_BINARY) {
+        std::vector<uint8_t> stored = reg.ReadBinaryData(name);
+        std::string opened;
+        if (UnprotectData(stored, opened) && opened == plain) {
+            reg.WriteBinaryData(name, stored);
+            return;
+        }
+    }
     const std::vector<uint8_t> sealed = ProtectData(plain);
     if (sealed.empty())
         throw ERegistryException(FormatMessage("Failed to set data for '%s'", name));

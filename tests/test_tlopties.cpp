@@ -291,12 +291,17 @@ TEST_F(OptionsWindow, AccentedLettersShowAsTheirLettersAndAreStoredAsTheirOneByt
     EXPECT_EQ(optiesForm->hostEditBox->LineEdit()->text(), QString::fromUtf8("hôte"));
     EXPECT_EQ(optiesForm->userEditBox->LineEdit()->text(), QString::fromUtf8("René"));
     ui::Click(optiesForm->okButton);
-    // Nothing edited: every byte stays, but for the password, which is sealed anew.
+    // Nothing edited: every byte stays, but for the password in clear, which is sealed.
     const auto withoutPassword = [](const std::string &text) {
         const size_t password = text.find("\"Password\"=", text.find(kSection + "\\2]"));
         return text.substr(0, password) + text.substr(text.find(kSection + "\\3]"));
     };
     EXPECT_EQ(withoutPassword(HiveText()), withoutPassword(stored));
+    // Sealed once, the password stays as it is stored too.
+    stored = HiveText();
+    Open();
+    ui::Click(optiesForm->okButton);
+    EXPECT_EQ(HiveText(), stored);
 
     Open();
     ui::Alt('O');
