@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -124,7 +126,8 @@ void RefuseMinimise(QWidget *window, QWidget *front)
     });
 }
 
-// A message box with one OK button. While it is open, neither it nor the window it belongs to is minimised: a window manager
+// A message box with one OK button, at least as wide as a title bar needs for its caption.
+// While it is open, neither it nor the window it belongs to is minimised: a window manager
 // minimises a window together with the windows it owns, and nothing would bring the box back.
 class MessageBox : public QMessageBox {
 public:
@@ -144,7 +147,24 @@ protected:
         const bool result = QMessageBox::event(event);
         if (event->type() == QEvent::WindowStateChange && isMinimized())
             RefuseMinimise(this, this);
+        // The box fixes its size from its text and buttons whenever it is shown or laid out.
+        if (event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest) {
+            const int captionWidth = CaptionWidth();
+            if (width() < captionWidth)
+                setFixedWidth(captionWidth);
+        }
         return result;
+    }
+
+private:
+    // The caption in the desktop's font, bold as title bars draw it, and beside it the window
+    // icon and the minimise, maximise and close buttons that a window manager may put on every
+    // title bar, a caption-high square each, and one such square of room at either end.
+    int CaptionWidth() const
+    {
+        QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+        font.setBold(true);
+        return QFontMetrics(font).horizontalAdvance(windowTitle()) + 6 * kCaptionHeight;
     }
 };
 

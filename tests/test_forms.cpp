@@ -1,11 +1,14 @@
-// The class-library layer's own rules: the error box, message boxes under a minimise,
-// placement at the first showing, the access-key order, a plain letter on a focused
-// button, Enter, scroll bars, and an edit box set from code.
+// The class-library layer's own rules: the error box, message boxes under a minimise and
+// their width, placement at the first showing, the access-key order, a plain letter on a
+// focused button, Enter, scroll bars, and an edit box set from code.
 #include "forms.h"
 #include "ui.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -118,6 +121,35 @@ TEST_F(Layer, WhileAMessageBoxIsOpenNeitherItNorItsWindowIsMinimised)
     window->Widget()->showMinimized();
     QTest::qWait(20);
     EXPECT_TRUE(window->Widget()->isMinimized());
+}
+
+// Beside the caption a title bar draws the window's icon and its minimise, maximise and close
+// buttons: a box is at least as wide as its caption in the desktop's font, bold, with six
+// caption-high squares (19 pixels) beside it, and no narrower than its text and button need.
+TEST_F(Layer, AMessageBoxIsAsWideAsItsCaptionNeeds)
+{
+    QFont titleFont = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    titleFont.setBold(true);
+    const struct {
+        const char *caption;
+        const char *text;
+    } cases[] = {
+        {"tlvuller", "x"},
+        {"Een titel die veel langer is dan het bericht", "Klaar."},
+        {"Proef", "Een bericht dat veel langer is dan de titel van het venster erboven."},
+    };
+    for (const auto &c : cases) {
+        QMessageBox plain(QMessageBox::NoIcon, c.caption, c.text, QMessageBox::Ok);
+        plain.show();
+        const int textWidth = plain.width();
+        plain.hide();
+        Application->Title = c.caption;
+        ui::BoxWatcher boxes;
+        ShowMessage(c.text);
+        ASSERT_EQ(boxes.Boxes().size(), 1u) << c.caption;
+        EXPECT_GE(boxes.Boxes()[0].Width, QFontMetrics(titleFont).horizontalAdvance(c.caption) + 6 * 19) << c.caption;
+        EXPECT_GE(boxes.Boxes()[0].Width, textWidth) << c.caption;
+    }
 }
 
 TEST_F(Layer, ALetterSharedByALabelAndAButtonGoesToTheLabel)
