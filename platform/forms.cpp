@@ -9,12 +9,15 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QScreen>
 #include <QScrollArea>
@@ -109,15 +112,76 @@ void SetOwnerWindow(QWidget *window, QWidget *owner)
     window->windowHandle()->setTransientParent(owner->windowHandle());
 }
 
+// A refused minimise: once it is through, the window is shown normally again, and `front`, the
+// window itself or the box in front of it, comes to the top with the keyboard. Not a window
+// that was hidden meanwhile, as the start-up picture is at its tick.
+void RefuseMinimise(QWidget *window, QWidget *front)
+{
+    QTimer::singleShot(0, front, [window = QPointer<QWidget>(window), front] {
+        if (!window || !window->isVisible() || !window->isMinimized())
+            return;
+        window->showNormal();
+        front->raise();
+        front->activateWindow();
+    });
+}
+
+// A message box with one OK button, at least as wide as a title bar needs for its caption.
+// While it is open, neither it nor the window it belongs to is minimised: a window manager
+// minimises a window together with the windows it owns, and nothing would bring the box back.
+class MessageBox : public QMessageBox {
+public:
+    MessageBox(Icon icon, const QString &caption, const QString &text) : QMessageBox(icon, caption, text, Ok) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *window = static_cast<QWidget *>(watched);
+        if (event->type() == QEvent::WindowStateChange && window->isMinimized())
+            RefuseMinimise(window, this);
+        return false;
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        const bool result = QMessageBox::event(event);
+        if (event->type() == QEvent::WindowStateChange && isMinimized())
+            RefuseMinimise(this, this);
+        // The box fixes its size from its text and buttons whenever it is shown or laid out.
+        if (event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest) {
+            const int captionWidth = CaptionWidth();
+            if (width() < captionWidth)
+                setFixedWidth(captionWidth);
+        }
+        return result;
+    }
+
+private:
+    // The caption in the desktop's font, bold as title bars draw it, and beside it the window
+    // icon and the minimise, maximise and close buttons that a window manager may put on every
+    // title bar, a caption-high square each, and one such square of room at either end.
+    int CaptionWidth() const
+    {
+        QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+        font.setBold(true);
+        return QFontMetrics(font).horizontalAdvance(windowTitle()) + 6 * kCaptionHeight;
+    }
+};
+
 // A message box belongs to the window the user works in, the main window or one it owns, so
 // it stays in front of both.
-void ExecMessageBox(QMessageBox &box)
+void ExecMessageBox(QMessageBox::Icon icon, const QString &caption, const QString &text)
 {
+    MessageBox box(icon, caption, text);
     QWidget *owner = QApplication::activeWindow();
     if (!FormOf(owner) && Application && Application->MainForm())
         owner = Application->MainForm()->Widget();
     SetOwnerWindow(&box, owner);
+    if (owner)
+        owner->installEventFilter(&box);
     box.exec();
+    if (owner)
+        owner->removeEventFilter(&box);
 }
 
 } // namespace
@@ -146,13 +210,7 @@ protected:
         // A window without a minimise button is not minimised, so no window is left hidden
         // behind a disabled main window.
         if (event->type() == QEvent::WindowStateChange && isMinimized() && !(windowFlags() & Qt::WindowMinimizeButtonHint))
-            QTimer::singleShot(0, this, [this] {
-                // Not a window that was hidden meanwhile, as the start-up picture is at its tick.
-                if (!owner || !owner->Visible() || !isMinimized())
-                    return;
-                showNormal();
-                activateWindow();
-            });
+            RefuseMinimise(this, this);
     }
 
 private:
@@ -524,8 +582,7 @@ void TApplication::HandleException(const Exception &e)
     std::string message = e.Message;
     if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
         message += '.';
-    QMessageBox box(QMessageBox::Critical, ToQt(Title), ToQt(message), QMessageBox::Ok);
-    ExecMessageBox(box);
+    ExecMessageBox(QMessageBox::Critical, ToQt(Title), ToQt(message));
 }
 
 bool TApplication::HelpCommand(int command, int)
@@ -539,9 +596,8 @@ bool TApplication::HelpCommand(int command, int)
     if (!file.exists())
         file = QFileInfo(QFileInfo(QString::fromStdString(ExeName())).dir(), name);
     if (!file.exists()) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Help"),
-                        QStringLiteral("Cannot find the help file %1.").arg(name), QMessageBox::Ok);
-        ExecMessageBox(box);
+        ExecMessageBox(QMessageBox::Warning, QStringLiteral("Help"),
+                       QStringLiteral("Cannot find the help file %1.").arg(name));
         return false;
     }
     return QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
@@ -573,6 +629,5 @@ std::string TApplication::ExeName() const
 
 void ShowMessage(const std::string &text)
 {
-    QMessageBox box(QMessageBox::NoIcon, ToQt(Application->Title), ToQt(text), QMessageBox::Ok);
-    ExecMessageBox(box);
+    ExecMessageBox(QMessageBox::NoIcon, ToQt(Application->Title), ToQt(text));
 }

@@ -1,7 +1,8 @@
 // The real tavlo in a real X window: it starts with its picture in front, the picture
 // goes after three seconds, and "&Afsluiten" ends it with exit status 0, after a search
 // without leaving an aborted connection on the server; under a window manager the
-// options window stays in front of the main window that it disabled.
+// options window stays in front of the main window that it disabled, and a minimise of the
+// main window under its error box is refused.
 #include "desktop.h"
 #include "hive.h"
 #include "tempdir.h"
@@ -77,6 +78,47 @@ TEST(FinderOnTheDesktop, EndsItsConnectionSoTheServerCountsNoAbortedClient)
     EXPECT_EQ(tavlo.WaitForExit(5000), 0);
 
     EXPECT_EQ(db.AbortedClients(), abortedBefore);
+}
+
+TEST(FinderOnTheDesktop, AMinimiseOfTheMainWindowUnderItsErrorBoxIsRefused)
+{
+    if (!desktop::Available() || !desktop::WindowManagerRunning())
+        GTEST_SKIP() << "no X display, xdotool or window manager";
+    TempDir home;
+    desktop::Program tavlo(FinderBinary(), {}, home.Path().string(),
+                           {"QT_QPA_PLATFORM=xcb", "TAVLO_REGISTRY=" + (home.Path() / "registry.reg").string()});
+    const auto main = desktop::WaitForWindows("Tavlo", 10000);
+    ASSERT_EQ(main.size(), 1u);
+    EXPECT_TRUE(QTest::qWaitFor([] { return desktop::ShownWindows("StartFoto").empty(); }, 10000));
+    desktop::Xdotool("windowfocus --sync " + main[0]);
+    desktop::Xdotool("key --clearmodifiers alt+a");
+    desktop::Xdotool("type --delay 30 5x");
+    desktop::Xdotool("key --clearmodifiers alt+z");
+    // The box carries the title too.
+    ASSERT_TRUE(QTest::qWaitFor([] { return desktop::ShownWindows("Tavlo").size() == 2; }, 5000)) << "no box";
+    auto shown = desktop::ShownWindows("Tavlo");
+    const std::string box = shown[0] == main[0] ? shown[1] : shown[0];
+
+    // As the title bar's minimise button asks it; the window manager takes the box with it.
+    desktop::Xdotool("windowminimize " + main[0]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            shown = desktop::ShownWindows("Tavlo");
+            return !desktop::Minimised(main[0]) && std::find(shown.begin(), shown.end(), box) != shown.end()
+                   && desktop::Xdotool("getactivewindow") == box;
+        },
+        3000))
+        << "the main window or its box stayed minimised";
+    desktop::Xdotool("key Return");
+    EXPECT_TRUE(QTest::qWaitFor([] { return desktop::ShownWindows("Tavlo").size() == 1; }, 3000))
+        << "Enter did not close the box";
+
+    desktop::Xdotool("windowfocus --sync " + main[0]);
+    desktop::Xdotool("key --clearmodifiers alt+b");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    desktop::Xdotool("key a");
+    EXPECT_EQ(tavlo.WaitForExit(5000), 0);
 }
 
 // Starts tavlo with one configuration, opens "Opties" and clicks the main window's title

@@ -1,14 +1,19 @@
-// The class-library layer's own rules: the error box, placement at the first showing,
-// the access-key order, a plain letter on a focused button, Enter, scroll bars, and an
-// edit box set from code.
+// The class-library layer's own rules: the error box, message boxes under a minimise and
+// their width, placement at the first showing, the access-key order, a plain letter on a
+// focused button, Enter, scroll bars, and an edit box set from code.
 #include "forms.h"
 #include "ui.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +85,71 @@ TEST_F(Layer, TheErrorBoxCarriesTheTitleAndEndsTheMessageWithAFullStop)
     window->Ok->OnClick = [this](TObject *) { ++window->okClicks; };
     ui::Click(window->Ok);
     EXPECT_EQ(window->okClicks, 1);
+}
+
+// A window manager minimises a window together with the windows it owns, so a minimise of
+// an open box or of the window it belongs to would hide the box with nothing to bring it back.
+TEST_F(Layer, WhileAMessageBoxIsOpenNeitherItNorItsWindowIsMinimised)
+{
+    const struct {
+        const char *what;
+        bool minimiseTheBox;
+    } cases[] = {{"the window it belongs to", false}, {"the box", true}};
+    for (const auto &c : cases) {
+        bool shownAgain = false;
+        bool closedByEnter = false;
+        window->Ok->OnClick = [&](TObject *) {
+            QTimer::singleShot(0, [&] {
+                QPointer<QWidget> box = QApplication::activeModalWidget();
+                (c.minimiseTheBox ? box.data() : window->Widget())->showMinimized();
+                shownAgain = QTest::qWaitFor([&] {
+                    return !window->Widget()->isMinimized() && !box->isMinimized()
+                           && QApplication::activeWindow() == box;
+                }, 1000);
+                ui::Key(Qt::Key_Return);
+                closedByEnter = !box->isVisible();
+                if (box->isVisible())
+                    box->close();
+            });
+            ShowMessage("Even geduld");
+        };
+        ui::Click(window->Ok);
+        EXPECT_TRUE(shownAgain) << c.what;
+        EXPECT_TRUE(closedByEnter) << c.what;
+    }
+    // Once the box is closed, the window minimises as usual.
+    window->Widget()->showMinimized();
+    QTest::qWait(20);
+    EXPECT_TRUE(window->Widget()->isMinimized());
+}
+
+// Beside the caption a title bar draws the window's icon and its minimise, maximise and close
+// buttons: a box is at least as wide as its caption in the desktop's font, bold, with six
+// caption-high squares (19 pixels) beside it, and no narrower than its text and button need.
+TEST_F(Layer, AMessageBoxIsAsWideAsItsCaptionNeeds)
+{
+    QFont titleFont = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    titleFont.setBold(true);
+    const struct {
+        const char *caption;
+        const char *text;
+    } cases[] = {
+        {"tlvuller", "x"},
+        {"Een titel die veel langer is dan het bericht", "Klaar."},
+        {"Proef", "Een bericht dat veel langer is dan de titel van het venster erboven."},
+    };
+    for (const auto &c : cases) {
+        QMessageBox plain(QMessageBox::NoIcon, c.caption, c.text, QMessageBox::Ok);
+        plain.show();
+        const int textWidth = plain.width();
+        plain.hide();
+        Application->Title = c.caption;
+        ui::BoxWatcher boxes;
+        ShowMessage(c.text);
+        ASSERT_EQ(boxes.Boxes().size(), 1u) << c.caption;
+        EXPECT_GE(boxes.Boxes()[0].Width, QFontMetrics(titleFont).horizontalAdvance(c.caption) + 6 * 19) << c.caption;
+        EXPECT_GE(boxes.Boxes()[0].Width, textWidth) << c.caption;
+    }
 }
 
 TEST_F(Layer, ALetterSharedByALabelAndAButtonGoesToTheLabel)

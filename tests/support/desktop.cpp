@@ -116,6 +116,12 @@ std::string TitleBarMiddle(const std::string &window)
     return std::to_string(x) + " " + std::to_string(y);
 }
 
+bool Minimised(const std::string &window)
+{
+    const std::string state = Xprop("-id " + window + " WM_STATE _NET_WM_STATE");
+    return state.find("Iconic") != std::string::npos || state.find("_NET_WM_STATE_HIDDEN") != std::string::npos;
+}
+
 std::vector<std::string> StackingOrder()
 {
     // "_NET_CLIENT_LIST_STACKING(WINDOW): window id # 0x400006, 0x40001a"

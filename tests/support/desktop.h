@@ -32,6 +32,8 @@ std::string Xprop(const std::string &arguments);
 bool WindowManagerRunning();
 // The screen point in the middle of the window's title bar, as "X Y" for xdotool.
 std::string TitleBarMiddle(const std::string &window);
+// Whether the window manager holds the window minimised (iconic or hidden).
+bool Minimised(const std::string &window);
 // The managed windows from bottom to top as the window manager stacks them, as xdotool's ids.
 std::vector<std::string> StackingOrder();
 // The ids of the shown windows whose name matches the pattern exactly, waiting up to the time.

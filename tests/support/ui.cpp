@@ -43,7 +43,7 @@ void BoxWatcher::Poll()
     if (!box || !box->isVisible())
         return;
     boxes_.push_back({Ansi(box->windowTitle()), Ansi(box->text()), box->icon() == QMessageBox::Critical,
-                      box->windowHandle()->transientParent()});
+                      box->windowHandle()->transientParent(), box->width()});
     box->buttons().first()->click();
 }
 

@@ -20,6 +20,7 @@ struct ShownBox {
     std::string Text;
     bool ErrorIcon;
     const QWindow *Owner; // the window it is transient for
+    int Width = 0;        // as shown, frame not counted
 };
 
 // Answers every message box that appears while it lives: records it and presses its button.
