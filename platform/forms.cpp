@@ -33,7 +33,8 @@ TApplication *Application = nullptr;
 
 namespace {
 
-// Frame metrics of the designed platform at 96 dpi, to turn outer sizes into client sizes.
+// The frame that a window's outer size counts at 96 dpi (border, title bar, menu bar), to
+// turn it into the client size.
 constexpr int kSizeableBorder = 4;
 constexpr int kDialogBorder = 3;
 constexpr int kCaptionHeight = 19;
@@ -60,8 +61,7 @@ char KeyChar(int key)
     return 0;
 }
 
-// The access keys of every window, dispatched the way the designed platform does: Alt with
-// the letter, or the letter alone while a button has the focus, goes to the first control
+// The access keys of every window: Alt with the letter, or the letter alone while a button has the focus, goes to the first control
 // in the window's order whose caption has it; Enter presses the focused or default button.
 class KeyDispatcher : public QObject {
 public:
