@@ -61,8 +61,9 @@ char KeyChar(int key)
     return 0;
 }
 
-// The access keys of every window: Alt with the letter, or the letter alone while a button has the focus, goes to the first control
-// in the window's order whose caption has it; Enter presses the focused or default button.
+// The access keys of every window: Alt with the letter, or the letter alone while a button
+// has the focus, goes to the first control in the window's order whose caption has it;
+// Enter presses the focused or default button.
 class KeyDispatcher : public QObject {
 public:
     using QObject::QObject;
