@@ -9,6 +9,7 @@
 #include "worddb.h"
 
 #include <algorithm>
+#include <chrono>
 
 THoofdVenster *HoofdVenster = nullptr;
 int32_t LetterCount = 0;
@@ -121,12 +122,13 @@ void THoofdVenster::Info1Click(TObject *)
 
 void THoofdVenster::ConnectDatabase()
 {
+    // Every attempt on a fresh handle; the one left by an earlier attempt goes first, also
+    // when reading the settings fails. A handle whose connect failed stays in Conn, so
+    // statements sent on it simply fail.
+    CloseDatabase();
     if (DbHost.empty())
         LoadCurrentConfiguration();
     DbName = WordDatabaseName;
-    // Every attempt on a fresh handle; the one left by an earlier attempt goes first. A
-    // handle whose connect failed stays in Conn, so statements sent on it simply fail.
-    CloseDatabase();
     Conn = mysql_init(nullptr);
     if (!ConnectWordServer(Conn, DbHost, DbUser, DbPassword, StatementTimeoutSeconds)) {
         ShowMessage("Kan de mySQL server niet vinden!");
@@ -143,8 +145,17 @@ void THoofdVenster::ConnectDatabase()
 // Only a lost connection is made again, once per statement; any other refusal stands.
 void THoofdVenster::SendStatement(const std::function<std::string()> &build)
 {
+    const auto sent = std::chrono::steady_clock::now();
     if (mysql_query(Conn, build().c_str()) == 0 || !ConnectionLost(Conn))
         return;
+    // The client library gives up on an answer as on a lost connection. A server that let
+    // the statement run out of time would do so again: it counts as one that cannot be
+    // reached, and the next search connects afresh.
+    if (std::chrono::steady_clock::now() - sent >= std::chrono::seconds(StatementTimeoutSeconds)) {
+        Connected = false;
+        ShowMessage("Kan de mySQL server niet vinden!");
+        return;
+    }
     ConnectDatabase();
     if (Connected)
         mysql_query(Conn, build().c_str());

@@ -36,7 +36,8 @@ public:
     std::string DbHost, DbUser, DbPassword, DbName;
     void ConnectDatabase();
     // Sends the statement that build makes for the open connection; when the server has
-    // dropped the connection, connects once more and sends it again, built anew.
+    // dropped the connection, connects once more and sends it again, built anew. A server
+    // that does not answer in time is reported as one that cannot be reached.
     void SendStatement(const std::function<std::string()> &build);
     void ReadConfiguration(const std::string &ConfigNr, std::string &Host, std::string &User, std::string &Password);
 

@@ -322,13 +322,15 @@ TEST_F(Connection, AStoppedServerIsReportedAndOnceStartedAgainTheNextSearchLists
     EXPECT_EQ(SessionUser(), "tavlo_een@localhost");
 }
 
-// A server that takes the connection and never answers: the finder gives up on the connect,
-// on a reconnect and on a statement in flight, says so, and searches again once it answers.
+// A server that takes the connection and never answers, or leaves a search waiting on a
+// table that another session holds: the finder gives up on the connect, on a reconnect and
+// on a statement in flight, says so once, and searches again once the server answers.
 struct HungServerCase {
     const char *name;
-    bool connectedBefore;  // a search has made the session first
-    bool sessionEnded;     // the server ended that session before it hung
-    int timeoutSeconds;    // what the finder waits for before it gives up
+    bool connectedBefore; // a search has made the session first
+    bool sessionEnded;    // the server ended that session before it hung
+    bool tableLocked;     // the server answers, but not the search, until the table is free
+    int timeoutSeconds;   // what the finder waits for before it gives up
 };
 
 void PrintTo(const HungServerCase &c, std::ostream *out)
@@ -350,7 +352,14 @@ TEST_P(HungServer, TheSearchGivesUpWithTheMessageAndTheNextOneListsTheWords)
         db_->Execute("KILL CONNECTION " + std::to_string(mysql_thread_id(Conn)));
     {
         // Should the finder wait on, the server answers after a while and the words come.
-        testdb::HungServer hung(c.timeoutSeconds + 15);
+        std::optional<testdb::HungServer> hung;
+        std::optional<testdb::Connection> locker;
+        if (c.tableLocked) {
+            locker.emplace();
+            locker->Execute("LOCK TABLES tl.tlbank WRITE");
+        } else {
+            hung.emplace(c.timeoutSeconds + 15);
+        }
         EXPECT_EQ(Search(), Words{});
     }
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{ServerNotFound});
@@ -364,10 +373,11 @@ TEST_P(HungServer, TheSearchGivesUpWithTheMessageAndTheNextOneListsTheWords)
 
 INSTANTIATE_TEST_SUITE_P(
     Connection, HungServer,
-    ::testing::Values(HungServerCase{"AtTheFirstConnect", false, false, ConnectTimeoutSeconds},
-                      HungServerCase{"AtTheReconnect", true, true, ConnectTimeoutSeconds},
-                      // The statement's timeout, then the reconnect's.
-                      HungServerCase{"InTheMiddleOfASearch", true, false, 60 + ConnectTimeoutSeconds}),
+    ::testing::Values(HungServerCase{"AtTheFirstConnect", false, false, false, ConnectTimeoutSeconds},
+                      HungServerCase{"AtTheReconnect", true, true, false, ConnectTimeoutSeconds},
+                      HungServerCase{"InTheMiddleOfASearch", true, false, false, 60},
+                      // Not sent again: it would wait as long once more, and then list nothing.
+                      HungServerCase{"OnALockedTable", true, false, true, 60}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct EndingWay {
