@@ -175,8 +175,9 @@ bool RefusesThisLine(MYSQL *conn)
     case ER_CONSTRAINT_FAILED: // a check of the table on the row's values
     // Strict conversion, in a session whose lenient mode did not take or in a trigger made
     // in a strict one: a value that does not convert, a number out of range, a number with
-    // more after it, a text too long for its column.
+    // more after it, a text too long for its column, a text that is no number in a sum.
     case ER_TRUNCATED_WRONG_VALUE_FOR_FIELD:
+    case ER_TRUNCATED_WRONG_VALUE:
     case ER_WARN_DATA_OUT_OF_RANGE:
     case WARN_DATA_TRUNCATED:
     case ER_DATA_TOO_LONG:

@@ -276,19 +276,21 @@ TEST_F(InstallerRun, OnlyARefusalOfTheLineItselfIsCountedAnyOtherStopsTheLoading
          .stored = {"noot"}},
         // A trigger keeps the strict mode of the session that made it, the server's here: it
         // refuses a text that is no number, a number out of range, a number with more after
-        // it and a doubled text too long for its column instead of converting them.
+        // it, a doubled text too long for its column and a sum with a text that is no number
+        // instead of converting them.
         {.name = "values that a strict trigger cannot store",
          .prepare =
              [this] {
                  MakeWordTable();
                  db->Execute("CREATE TRIGGER tl.kopie BEFORE INSERT ON tl.tlbank FOR EACH ROW "
-                             "SET NEW.reserve3 = NEW.reserve1, NEW.categorie = concat(NEW.categorie, NEW.categorie)");
+                             "SET NEW.reserve3 = NEW.reserve1, NEW.categorie = concat(NEW.categorie, NEW.categorie), "
+                             "NEW.reserve4 = NEW.reserve2 + 0");
              },
-         .list = "w5\t2\t\t1\t\t0\t0\n" "aap\t3\t\tx\t\t0\t0\n" "noot\t4\t\t2\t\t0\t0\n"
-                 "mies\t4\t\t99999999999\t\t0\t0\n" "vis\t3\t\t12abc\t\t0\t0\n"
-                 "kat\t3\t" + std::string(200, 'c') + "\t3\t\t0\t0\n",
+         .list = "w5\t2\t\t1\t0\t0\t0\n" "aap\t3\t\tx\t0\t0\t0\n" "noot\t4\t\t2\t0\t0\t0\n"
+                 "mies\t4\t\t99999999999\t0\t0\t0\n" "vis\t3\t\t12abc\t0\t0\t0\n"
+                 "kat\t3\t" + std::string(200, 'c') + "\t3\t0\t0\t0\n" "teun\t4\t\t4\tx\t0\t0\n",
          .boxes = kDone,
-         .counters = {"6", "2", "4"},
+         .counters = {"7", "2", "5"},
          .stored = {"noot"}},
     };
     for (const Case &c : cases) {
