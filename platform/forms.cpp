@@ -113,7 +113,7 @@ void SetOwnerWindow(QWidget *window, QWidget *owner)
     window->windowHandle()->setTransientParent(owner->windowHandle());
 }
 
-// A refused minimise: once it is through, the window is shown normally again, and `front`, the
+// A refused minimise: once it is through, the window is no longer minimised, and `front`, the
 // window itself or the box in front of it, comes to the top with the keyboard. Not a window
 // that was hidden meanwhile, as the start-up picture is at its tick.
 void RefuseMinimise(QWidget *window, QWidget *front)
@@ -121,7 +121,8 @@ void RefuseMinimise(QWidget *window, QWidget *front)
     QTimer::singleShot(0, front, [window = QPointer<QWidget>(window), front] {
         if (!window || !window->isVisible() || !window->isMinimized())
             return;
-        window->showNormal();
+        // Maximised stays maximised.
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
         front->raise();
         front->activateWindow();
     });

@@ -328,7 +328,7 @@ TMemo::TMemo(TWinControl *parent, std::string name, const std::vector<std::strin
     for (const std::string &line : lines)
         text << ToQt(line);
     memo_->setPlainText(text.join(QLatin1Char('\n')));
-    // The narrow margins of the designed edit control, so the designed lines fit.
+    // Narrow margins, so that lines written for the memo's width fit it unwrapped.
     memo_->document()->setDocumentMargin(1);
     memo_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

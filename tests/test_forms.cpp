@@ -94,8 +94,13 @@ TEST_F(Layer, WhileAMessageBoxIsOpenNeitherItNorItsWindowIsMinimised)
     const struct {
         const char *what;
         bool minimiseTheBox;
-    } cases[] = {{"the window it belongs to", false}, {"the box", true}};
+        bool maximised;
+    } cases[] = {{"the window it belongs to", false, false},
+                 {"the box", true, false},
+                 {"the maximised window it belongs to", false, true}};
     for (const auto &c : cases) {
+        if (c.maximised)
+            window->Widget()->showMaximized();
         bool shownAgain = false;
         bool closedByEnter = false;
         window->Ok->OnClick = [&](TObject *) {
@@ -116,6 +121,8 @@ TEST_F(Layer, WhileAMessageBoxIsOpenNeitherItNorItsWindowIsMinimised)
         ui::Click(window->Ok);
         EXPECT_TRUE(shownAgain) << c.what;
         EXPECT_TRUE(closedByEnter) << c.what;
+        EXPECT_EQ(window->Widget()->isMaximized(), c.maximised) << c.what;
+        window->Widget()->showNormal();
     }
     // Once the box is closed, the window minimises as usual.
     window->Widget()->showMinimized();
