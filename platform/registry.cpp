@@ -289,6 +289,7 @@ private:
     std::vector<HiveSection> sections_;
     std::string byteOrderMark_;
     bool crlf_ = false;
+    bool finalLineEnd_ = true; // a file may end without one, and a save keeps it so
 };
 
 std::optional<Hive> Hive::Parse(const std::string &fileText)
@@ -300,7 +301,8 @@ std::optional<Hive> Hive::Parse(const std::string &fileText)
     if (fileText.starts_with("\xEF\xBB\xBF"))
         hive.byteOrderMark_ = fileText.substr(0, 3);
     std::string text = fileText.substr(hive.byteOrderMark_.size());
-    if (text.ends_with('\n'))
+    hive.finalLineEnd_ = text.ends_with('\n');
+    if (hive.finalLineEnd_)
         text.pop_back();
     // Each line keeps its carriage return, so a save gives back every line it does not
     // change byte for byte.
@@ -308,6 +310,9 @@ std::optional<Hive> Hive::Parse(const std::string &fileText)
     if (std::find(std::begin(kHeaders), std::end(kHeaders), Trim(lines[0])) == std::end(kHeaders))
         return std::nullopt;
     hive.crlf_ = lines[0].ends_with('\r');
+    // Ended as the others while held; Text() takes the end off again.
+    if (!hive.finalLineEnd_ && hive.crlf_)
+        lines.back() += '\r';
 
     hive.sections_.push_back({{}, {}, {{lines[0]}}});
     for (size_t i = 1; i < lines.size(); ++i) {
@@ -409,6 +414,11 @@ std::string Hive::Text() const
     for (const auto &section : sections_)
         for (const auto &line : section.lines)
             text += line.text + "\n";
+    if (!finalLineEnd_) {
+        text.pop_back();
+        if (crlf_ && text.ends_with('\r'))
+            text.pop_back();
+    }
     return text;
 }
 

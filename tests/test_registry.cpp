@@ -470,6 +470,29 @@ TEST_F(RegistryTest, ASaveKeepsTheByteOrderMarkAndEndsEveryLineItWritesAsTheFile
     }
 }
 
+TEST_F(RegistryTest, AFileWithoutAFinalLineEndStaysSoAndItsLastLineKeepsItsBytes)
+{
+    const auto joined = [](const std::vector<std::string> &lines, const std::string &lineEnd) {
+        std::string text;
+        for (size_t i = 0; i < lines.size(); ++i)
+            text += (i ? lineEnd : "") + lines[i];
+        return text;
+    };
+    for (const std::string lineEnd : {"\n", "\r\n"}) {
+        SCOPED_TRACE(lineEnd == "\n" ? "LF" : "CR LF");
+        std::vector<std::string> lines = {"REGEDIT4", "", "[HKEY_LOCAL_MACHINE\\Software\\Vandrel]", "\"Naam\"=\"oud\""};
+        WriteHive(joined(lines, lineEnd));
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey("Software\\Vandrel", false));
+        reg.WriteString("Naam", "nieuw"); // the last line itself
+        lines.back() = "\"Naam\"=\"nieuw\"";
+        EXPECT_EQ(HiveText(), joined(lines, lineEnd));
+        reg.WriteString("Extra", "1"); // a line after it
+        lines.push_back("\"Extra\"=\"1\"");
+        EXPECT_EQ(HiveText(), joined(lines, lineEnd));
+    }
+}
+
 TEST_F(RegistryTest, ValuesAfterABrokenKeyLineBelongToNoKey)
 {
     WriteHive("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Vandrel\\Tavlo\\Parameters\\mySQL\\2]\n"
