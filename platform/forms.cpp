@@ -135,6 +135,7 @@ class MessageBox : public QMessageBox {
 public:
     MessageBox(Icon icon, const QString &caption, const QString &text) : QMessageBox(icon, caption, text, Ok) {}
 
+    // Watches the box itself and the window it belongs to.
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         auto *window = static_cast<QWidget *>(watched);
@@ -147,8 +148,6 @@ protected:
     bool event(QEvent *event) override
     {
         const bool result = QMessageBox::event(event);
-        if (event->type() == QEvent::WindowStateChange && isMinimized())
-            RefuseMinimise(this, this);
         // The box fixes its size from its text and buttons whenever it is shown or laid out.
         if (event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest) {
             const int captionWidth = CaptionWidth();
@@ -179,6 +178,7 @@ void ExecMessageBox(QMessageBox::Icon icon, const QString &caption, const QStrin
     if (!FormOf(owner) && Application && Application->MainForm())
         owner = Application->MainForm()->Widget();
     SetOwnerWindow(&box, owner);
+    box.installEventFilter(&box);
     if (owner)
         owner->installEventFilter(&box);
     box.exec();

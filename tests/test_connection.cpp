@@ -304,45 +304,30 @@ TEST_F(Connection, ASessionMadeAgainWithoutItsDatabaseIsReportedAndTheNextSearch
     EXPECT_TRUE(Connected);
 }
 
-TEST_F(Connection, AStoppedServerIsReportedAndOnceStartedAgainTheNextSearchListsTheWords)
-{
-    WriteHive(MainKey("1") + Subkey("1", "localhost", "tavlo_een", "een"));
-    ui::BoxWatcher boxes;
-    ASSERT_EQ(Search(), Words{"PAN"});
-    {
-        testdb::StoppedServer stopped;
-        EXPECT_EQ(Search(), Words{});
-        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{ServerNotFound});
-        EXPECT_TRUE(OutputShown());
-        EXPECT_FALSE(Connected);
-    }
-    EXPECT_EQ(Search(), Words{"PAN"});
-    EXPECT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_TRUE(Connected);
-    EXPECT_EQ(SessionUser(), "tavlo_een@localhost");
-}
+// A server that is stopped, takes the connection and never answers, or leaves a search
+// waiting on a table that another session holds: the finder gives up on the connect, on a
+// reconnect and on a statement in flight, says so once, and once the server answers the
+// next search connects again with the held settings and lists the words.
+enum class Stall { Stopped, Frozen, TableLocked };
 
-// A server that takes the connection and never answers, or leaves a search waiting on a
-// table that another session holds: the finder gives up on the connect, on a reconnect and
-// on a statement in flight, says so once, and searches again once the server answers.
-struct HungServerCase {
+struct NoAnswerCase {
     const char *name;
     bool connectedBefore; // a search has made the session first
-    bool sessionEnded;    // the server ended that session before it hung
-    bool tableLocked;     // the server answers, but not the search, until the table is free
+    bool sessionEnded;    // the server ended that session before it stalled
+    Stall stall;
     int timeoutSeconds;   // what the finder waits for before it gives up
 };
 
-void PrintTo(const HungServerCase &c, std::ostream *out)
+void PrintTo(const NoAnswerCase &c, std::ostream *out)
 {
     *out << c.name;
 }
 
-class HungServer : public Connection, public ::testing::WithParamInterface<HungServerCase> {};
+class NoAnswer : public Connection, public ::testing::WithParamInterface<NoAnswerCase> {};
 
-TEST_P(HungServer, TheSearchGivesUpWithTheMessageAndTheNextOneListsTheWords)
+TEST_P(NoAnswer, TheSearchGivesUpWithTheMessageAndTheNextOneListsTheWords)
 {
-    const HungServerCase &c = GetParam();
+    const NoAnswerCase &c = GetParam();
     WriteHive(MainKey("1") + Subkey("1", "localhost", "tavlo_een", "een"));
     ui::BoxWatcher boxes;
     if (c.connectedBefore) {
@@ -351,14 +336,21 @@ TEST_P(HungServer, TheSearchGivesUpWithTheMessageAndTheNextOneListsTheWords)
     if (c.sessionEnded)
         db_->Execute("KILL CONNECTION " + std::to_string(mysql_thread_id(Conn)));
     {
+        std::optional<testdb::StoppedServer> stopped;
         // Should the finder wait on, the server answers after a while and the words come.
         std::optional<testdb::HungServer> hung;
         std::optional<testdb::Connection> locker;
-        if (c.tableLocked) {
+        switch (c.stall) {
+        case Stall::Stopped:
+            stopped.emplace();
+            break;
+        case Stall::Frozen:
+            hung.emplace(c.timeoutSeconds + 15);
+            break;
+        case Stall::TableLocked:
             locker.emplace();
             locker->Execute("LOCK TABLES tl.tlbank WRITE");
-        } else {
-            hung.emplace(c.timeoutSeconds + 15);
+            break;
         }
         EXPECT_EQ(Search(), Words{});
     }
@@ -369,15 +361,17 @@ TEST_P(HungServer, TheSearchGivesUpWithTheMessageAndTheNextOneListsTheWords)
     EXPECT_EQ(Search(), Words{"PAN"});
     EXPECT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_TRUE(Connected);
+    EXPECT_EQ(SessionUser(), "tavlo_een@localhost");
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Connection, HungServer,
-    ::testing::Values(HungServerCase{"AtTheFirstConnect", false, false, false, ConnectTimeoutSeconds},
-                      HungServerCase{"AtTheReconnect", true, true, false, ConnectTimeoutSeconds},
-                      HungServerCase{"InTheMiddleOfASearch", true, false, false, 60},
+    Connection, NoAnswer,
+    ::testing::Values(NoAnswerCase{"AStoppedServer", true, false, Stall::Stopped, 0},
+                      NoAnswerCase{"AtTheFirstConnect", false, false, Stall::Frozen, ConnectTimeoutSeconds},
+                      NoAnswerCase{"AtTheReconnect", true, true, Stall::Frozen, ConnectTimeoutSeconds},
+                      NoAnswerCase{"InTheMiddleOfASearch", true, false, Stall::Frozen, 60},
                       // Not sent again: it would wait as long once more, and then list nothing.
-                      HungServerCase{"OnALockedTable", true, false, true, 60}),
+                      NoAnswerCase{"OnALockedTable", true, false, Stall::TableLocked, 60}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct EndingWay {

@@ -26,6 +26,22 @@ std::string FinderBinary()
     return std::string(getenv("TAVLO_BINARY_DIR")) + "/finder/tavlo";
 }
 
+// Keys go to the main window once the start-up picture has gone.
+bool PictureGone()
+{
+    return QTest::qWaitFor([] { return desktop::ShownWindows("StartFoto").empty(); }, 10000);
+}
+
+// "&Afsluiten" from the menu "&Bestand" of the main window; the finder's exit status.
+int EndFromTheMenu(desktop::Program &tavlo, const std::string &main)
+{
+    desktop::Xdotool("windowfocus --sync " + main);
+    desktop::Xdotool("key --clearmodifiers alt+b");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    desktop::Xdotool("key a");
+    return tavlo.WaitForExit(5000);
+}
+
 TEST(FinderOnTheDesktop, StartsShowsThePictureAndEndsFromTheMenu)
 {
     if (!desktop::Available())
@@ -40,12 +56,7 @@ TEST(FinderOnTheDesktop, StartsShowsThePictureAndEndsFromTheMenu)
     std::this_thread::sleep_for(std::chrono::milliseconds(3500));
     EXPECT_TRUE(desktop::ShownWindows("StartFoto").empty());
     EXPECT_EQ(desktop::ShownWindows("Tavlo"), main);
-
-    desktop::Xdotool("windowfocus --sync " + main[0]);
-    desktop::Xdotool("key --clearmodifiers alt+b");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    desktop::Xdotool("key a");
-    EXPECT_EQ(tavlo.WaitForExit(5000), 0);
+    EXPECT_EQ(EndFromTheMenu(tavlo, main[0]), 0);
 }
 
 TEST(FinderOnTheDesktop, EndsItsConnectionSoTheServerCountsNoAbortedClient)
@@ -67,15 +78,11 @@ TEST(FinderOnTheDesktop, EndsItsConnectionSoTheServerCountsNoAbortedClient)
     desktop::Program tavlo(FinderBinary(), {}, registry.Folder().string(), {"QT_QPA_PLATFORM=xcb"});
     const auto main = desktop::WaitForWindows("Tavlo", 10000);
     ASSERT_EQ(main.size(), 1u);
-    // Keys go to the main window once the picture has gone.
-    EXPECT_TRUE(QTest::qWaitFor([] { return desktop::ShownWindows("StartFoto").empty(); }, 10000));
+    EXPECT_TRUE(PictureGone());
     desktop::Xdotool("windowfocus --sync " + main[0]);
     desktop::Xdotool("key --clearmodifiers alt+z");
     ASSERT_TRUE(QTest::qWaitFor([&] { return db.OtherSessions() == 1; }, 10000)) << "the search did not connect";
-    desktop::Xdotool("key --clearmodifiers alt+b");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    desktop::Xdotool("key a");
-    EXPECT_EQ(tavlo.WaitForExit(5000), 0);
+    EXPECT_EQ(EndFromTheMenu(tavlo, main[0]), 0);
 
     EXPECT_EQ(db.AbortedClients(), abortedBefore);
 }
@@ -89,7 +96,7 @@ TEST(FinderOnTheDesktop, AMinimiseOfTheMainWindowUnderItsErrorBoxIsRefused)
                            {"QT_QPA_PLATFORM=xcb", "TAVLO_REGISTRY=" + (home.Path() / "registry.reg").string()});
     const auto main = desktop::WaitForWindows("Tavlo", 10000);
     ASSERT_EQ(main.size(), 1u);
-    EXPECT_TRUE(QTest::qWaitFor([] { return desktop::ShownWindows("StartFoto").empty(); }, 10000));
+    EXPECT_TRUE(PictureGone());
     desktop::Xdotool("windowfocus --sync " + main[0]);
     desktop::Xdotool("key --clearmodifiers alt+a");
     desktop::Xdotool("type --delay 30 5x");
@@ -113,12 +120,7 @@ TEST(FinderOnTheDesktop, AMinimiseOfTheMainWindowUnderItsErrorBoxIsRefused)
     desktop::Xdotool("key Return");
     EXPECT_TRUE(QTest::qWaitFor([] { return desktop::ShownWindows("Tavlo").size() == 1; }, 3000))
         << "Enter did not close the box";
-
-    desktop::Xdotool("windowfocus --sync " + main[0]);
-    desktop::Xdotool("key --clearmodifiers alt+b");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    desktop::Xdotool("key a");
-    EXPECT_EQ(tavlo.WaitForExit(5000), 0);
+    EXPECT_EQ(EndFromTheMenu(tavlo, main[0]), 0);
 }
 
 // Starts tavlo with one configuration, opens "Opties" and clicks the main window's title
@@ -126,9 +128,7 @@ TEST(FinderOnTheDesktop, AMinimiseOfTheMainWindowUnderItsErrorBoxIsRefused)
 std::pair<std::string, std::string> OpenOptionsAndClickTheMainWindow(desktop::Program &tavlo)
 {
     const auto main = desktop::WaitForWindows("Tavlo", 10000);
-    for (int waited = 0; !desktop::ShownWindows("StartFoto").empty() && waited < 6000; waited += 100)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (main.size() != 1 || !tavlo.Running())
+    if (main.size() != 1 || !PictureGone() || !tavlo.Running())
         return {};
     desktop::Xdotool("windowfocus --sync " + main[0]);
     desktop::Xdotool("key --clearmodifiers alt+e");

@@ -473,10 +473,8 @@ TEST_F(RegistryTest, ASaveKeepsTheByteOrderMarkAndEndsEveryLineItWritesAsTheFile
 TEST_F(RegistryTest, AFileWithoutAFinalLineEndStaysSoAndItsLastLineKeepsItsBytes)
 {
     const auto joined = [](const std::vector<std::string> &lines, const std::string &lineEnd) {
-        std::string text;
-        for (size_t i = 0; i < lines.size(); ++i)
-            text += (i ? lineEnd : "") + lines[i];
-        return text;
+        const std::string text = HiveOfLines(lines, lineEnd);
+        return text.substr(0, text.size() - lineEnd.size());
     };
     for (const std::string lineEnd : {"\n", "\r\n"}) {
         SCOPED_TRACE(lineEnd == "\n" ? "LF" : "CR LF");

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QStyle>
+#include <QPointer>
 #include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTimer>
@@ -477,6 +478,31 @@ TEST_F(OptionsWindow, AnOpeningErrorIsShownBeforeTheWindowWhichOpensAllTheSame)
     EXPECT_EQ(Value("1", "Host"), "nieuw");
 }
 
+
+// The error box comes up over the main window that the opening has just disabled: a minimise
+// of that window is refused while the box is open, and the box takes Enter.
+TEST_F(OptionsWindow, AMinimiseOfTheMainWindowUnderTheOpeningErrorIsRefused)
+{
+    WriteHive("REGEDIT4\n");
+    finder::Restart();
+    bool shownAgain = false;
+    bool closedByEnter = false;
+    QTimer::singleShot(0, [&] {
+        QPointer<QWidget> box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        HoofdVenster->Widget()->showMinimized();
+        shownAgain = QTest::qWaitFor(
+            [&] { return !HoofdVenster->Widget()->isMinimized() && QApplication::activeWindow() == box; }, 1000);
+        ui::Key(Qt::Key_Return);
+        closedByEnter = !box->isVisible();
+        if (box && box->isVisible())
+            box->close();
+    });
+    Open();
+    EXPECT_TRUE(shownAgain);
+    EXPECT_TRUE(closedByEnter);
+    EXPECT_TRUE(optiesForm->Visible());
+}
 TEST_F(OptionsWindow, ALaterOpeningThatFailsKeepsTheFieldAndTheBoxesAndTheMarkStays)
 {
     WriteHive(Hive());

@@ -2,10 +2,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
-
-#include <fstream>
 
 #include <signal.h>
 #include <sys/wait.h>
