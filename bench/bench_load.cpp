@@ -14,7 +14,7 @@
 // (b) creates the word database tl, so the server must not hold one already.
 #include "forms.h"
 #include "tlvuller.h"
-#include "worddb.h"
+#include "wordserver.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -82,7 +82,7 @@ public:
     BareLoop()
     {
         conn_ = mysql_init(nullptr);
-        if (!ConnectWordServer(conn_, "localhost", "root", ""))
+        if (wordserver::Connect(conn_, "localhost", "root", "", wordserver::ProgramBounds.Connect) != wordserver::Outcome::Answered)
             Fail("cannot connect as root");
         MakeWordTable(conn_, "tlbench_bare");
     }
@@ -233,7 +233,7 @@ int main(int argc, char **argv)
     TApplication application(programOnly, argv);
 
     MYSQL *root = mysql_init(nullptr);
-    if (!ConnectWordServer(root, "localhost", "root", ""))
+    if (wordserver::Connect(root, "localhost", "root", "", wordserver::ProgramBounds.Connect) != wordserver::Outcome::Answered)
         Fail("cannot connect as root");
     if (mysql_select_db(root, "tl") == 0)
         Fail("the server already holds the database tl; use a scratch server");

@@ -11,7 +11,7 @@
 #include "forms.h"
 #include "tavlo.h"
 #include "tlhoofd.h"
-#include "worddb.h"
+#include "wordserver.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -138,7 +138,7 @@ int Run(int repetitions)
     MYSQL *client = mysql_init(nullptr);
     const unsigned int localInfile = 1;
     mysql_options(client, MYSQL_OPT_LOCAL_INFILE, &localInfile);
-    if (!ConnectWordServer(client, "", "root", ""))
+    if (wordserver::Connect(client, "", "root", "", wordserver::ProgramBounds.Connect) != wordserver::Outcome::Answered)
         Fail(client, "connect");
     EnsureWordTable(client);
 

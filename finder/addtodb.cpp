@@ -56,12 +56,14 @@ void Tadd2db::VoegToeBtClick(TObject *)
     const std::string length = addLengteEb->Text();
     // Without a connection no row can be added; the user sees the connection's message only.
     if (Connected) {
-        // Added or refused (a word already present), the user is not told.
-        HoofdVenster->SendStatement([&] {
-            return "insert into tlbank values ('" + EscapeString(Conn, word) + "','" + EscapeString(Conn, length)
-                   + "','null','null','null','null','null');";
-        });
-        StoredResult result(Conn);
+        // Added or refused (a word already present), the user is not told; only a server
+        // that cannot be reached is reported.
+        HoofdVenster->SendStatement(
+            [&](MYSQL *conn) {
+                return "insert into tlbank values ('" + EscapeString(conn, word) + "','" + EscapeString(conn, length)
+                       + "','null','null','null','null','null');";
+            },
+            nullptr);
     }
     addWoordEb->SetText("");
     addLengteEb->SetText("");

@@ -6,19 +6,15 @@
 #include "registry.h"
 #include "sysutils.h"
 #include "tlopties.h"
-#include "worddb.h"
+#include "wordserver.h"
 
 #include <algorithm>
-#include <chrono>
 
 THoofdVenster *HoofdVenster = nullptr;
 int32_t LetterCount = 0;
 bool Connected = false;
 MYSQL *Conn = nullptr;
 const std::string ConfigurationKey = "Software\\Vandrel\\Tavlo\\Parameters\\mySQL";
-// Far above the longest search (the whole list in well under a second), so only a server
-// that stopped answering runs into it.
-constexpr unsigned StatementTimeoutSeconds = 60;
 
 THoofdVenster::THoofdVenster(TApplication *) : TForm("HoofdVenster")
 {
@@ -130,35 +126,33 @@ void THoofdVenster::ConnectDatabase()
         LoadCurrentConfiguration();
     DbName = WordDatabaseName;
     Conn = mysql_init(nullptr);
-    if (!ConnectWordServer(Conn, DbHost, DbUser, DbPassword, StatementTimeoutSeconds)) {
+    const wordserver::Bounds &bounds = wordserver::ProgramBounds;
+    if (wordserver::Connect(Conn, DbHost, DbUser, DbPassword, bounds.Connect) != wordserver::Outcome::Answered) {
         ShowMessage("Kan de mySQL server niet vinden!");
         return;
     }
-    if (mysql_select_db(Conn, DbName.c_str()) != 0) {
+    const wordserver::Outcome selected = wordserver::SelectDatabase(Conn, DbName, bounds.Statement);
+    if (wordserver::Unreachable(selected)) {
+        ShowMessage("Kan de mySQL server niet vinden!");
+        return;
+    }
+    if (selected != wordserver::Outcome::Answered) {
         ShowMessage("Kan database \"TL\" niet openen!");
         return;
     }
     Connected = true;
 }
 
-// The escaping depends on the connection, so a statement sent again is built on the new one.
-// Only a lost connection is made again, once per statement; any other refusal stands.
-void THoofdVenster::SendStatement(const std::function<std::string()> &build)
+void THoofdVenster::SendStatement(const std::function<std::string(MYSQL *)> &build, StoredResult *result)
 {
-    const auto sent = std::chrono::steady_clock::now();
-    if (mysql_query(Conn, build().c_str()) == 0 || !ConnectionLost(Conn))
-        return;
-    // The client library gives up on an answer as on a lost connection. A server that let
-    // the statement run out of time would do so again: it counts as one that cannot be
-    // reached, and the next search connects afresh.
-    if (std::chrono::steady_clock::now() - sent >= std::chrono::seconds(StatementTimeoutSeconds)) {
+    const wordserver::Outcome outcome = wordserver::QueryWithOneResend(
+        Conn, build, [this] { ConnectDatabase(); return Connected; }, wordserver::ProgramBounds.Statement, result);
+    // A reconnect that failed has said so itself and left Connected False. Otherwise the
+    // connection is of no more use: the next search connects afresh.
+    if (wordserver::Unreachable(outcome) && Connected) {
         Connected = false;
         ShowMessage("Kan de mySQL server niet vinden!");
-        return;
     }
-    ConnectDatabase();
-    if (Connected)
-        mysql_query(Conn, build().c_str());
 }
 
 void CloseDatabase()
@@ -326,10 +320,12 @@ void THoofdVenster::ZoekKnopClick(TObject *)
     pattern.resize(static_cast<size_t>(std::clamp<int32_t>(LetterCount, 0, 10)));
     std::replace(pattern.begin(), pattern.end(), ' ', '_');
 
-    SendStatement([&] {
-        return "select * from tlbank where woord like '" + EscapeString(Conn, pattern) + "' order by woord;";
-    });
-    StoredResult result(Conn);
+    StoredResult result;
+    SendStatement(
+        [&](MYSQL *conn) {
+            return "select * from tlbank where woord like '" + EscapeString(conn, pattern) + "' order by woord;";
+        },
+        &result);
     if (!result.get())
         return;
     // The low 32 bits of the row count, as a signed number.

@@ -5,6 +5,7 @@
 #include "forms.h"
 #include "menus.h"
 #include "stdctrls.h"
+#include "worddb.h"
 
 #include <mysql.h>
 
@@ -35,10 +36,10 @@ public:
     // The settings for the next connection attempt; an empty host means none are held.
     std::string DbHost, DbUser, DbPassword, DbName;
     void ConnectDatabase();
-    // Sends the statement that build makes for the open connection; when the server has
-    // dropped the connection, connects once more and sends it again, built anew. A server
-    // that does not answer in time is reported as one that cannot be reached.
-    void SendStatement(const std::function<std::string()> &build);
+    // Sends the statement that build makes for the connection and stores its result, if
+    // result is given; a connection lost on the way is made again once and the statement
+    // sent again. A server that cannot be reached is reported; a refusal is not.
+    void SendStatement(const std::function<std::string(MYSQL *)> &build, StoredResult *result);
     void ReadConfiguration(const std::string &ConfigNr, std::string &Host, std::string &User, std::string &Password);
 
     void Info1Click(TObject *Sender);

@@ -1,9 +1,7 @@
 #include "tlvuller.h"
 
 #include "sysutils.h"
-#include "worddb.h"
-
-#include <mysqld_error.h>
+#include "wordserver.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -105,6 +103,27 @@ void InitParameters(TForm1 *form)
     DbName = "tl";
 }
 
+using wordserver::Outcome;
+
+// The outcome of a call on the connection, its status kept for the run: 0 when it was
+// answered, else the client library's error.
+Outcome Recorded(Outcome outcome)
+{
+    LastStatus = outcome == Outcome::Answered ? 0 : static_cast<int>(mysql_errno(Conn));
+    return outcome;
+}
+
+// The steps before the loading wait no longer than the statement bound.
+Outcome Select(const std::string &name)
+{
+    return Recorded(wordserver::SelectDatabase(Conn, name, wordserver::ProgramBounds.Statement));
+}
+
+Outcome Run(const std::string &statement)
+{
+    return Recorded(wordserver::Query(Conn, statement, wordserver::ProgramBounds.Statement));
+}
+
 } // namespace
 
 void TForm1::ConnectServer()
@@ -112,8 +131,8 @@ void TForm1::ConnectServer()
     if (DbHost.empty())
         InitParameters(this);
     Conn = mysql_init(nullptr);
-    // No statement timeout: a server whose disk is full holds an insert until it has room.
-    if (!ConnectWordServer(Conn, DbHost, DbUser, DbPassword)) {
+    if (wordserver::Connect(Conn, DbHost, DbUser, DbPassword, wordserver::ProgramBounds.Connect)
+        != Outcome::Answered) {
         ShowMessage("Kan de mySQL server niet vinden!");
         return;
     }
@@ -125,7 +144,10 @@ void TForm1::SelectDatabase()
 {
     if (!Connected)
         return;
-    LastStatus = mysql_select_db(Conn, DbName.c_str());
+    if (wordserver::Unreachable(Select(DbName))) {
+        ShowMessage("Kan de mySQL server niet vinden!");
+        return;
+    }
     if (LastStatus != 0) {
         CreateDatabase();
         return;
@@ -137,16 +159,19 @@ void TForm1::SelectDatabase()
 
 void TForm1::CreateDatabase()
 {
-    const std::string createDatabase = "CREATE DATABASE " + DbName;
-    LastStatus = mysql_query(Conn, createDatabase.c_str());
-    if (LastStatus == 0)
-        LastStatus = mysql_select_db(Conn, DbName.c_str());
-    if (LastStatus == 0) {
+    Outcome outcome = Run("CREATE DATABASE " + DbName);
+    if (outcome == Outcome::Answered)
+        outcome = Select(DbName);
+    if (outcome == Outcome::Answered) {
         SqlText = CreateWordTableStatement;
-        LastStatus = mysql_query(Conn, SqlText.c_str());
+        outcome = Run(SqlText);
     }
-    if (LastStatus != 0) {
-        // What was made before the failing call stays on the server.
+    // What was made before the failing call stays on the server.
+    if (wordserver::Unreachable(outcome)) {
+        ShowMessage("Kan de mySQL server niet vinden!");
+        return;
+    }
+    if (outcome != Outcome::Answered) {
         ShowMessage("Kan de nieuwe database niet aanmaken!");
         return;
     }
@@ -164,41 +189,6 @@ std::vector<std::string> ProgramArguments()
     return arguments;
 }
 
-// The insert was refused for the line itself, and the next line may still be stored: its
-// word is stored already, it does not hold seven values, or the table will not take one of
-// its values. Every other refusal concerns the table, the user or the server.
-bool RefusesThisLine(MYSQL *conn)
-{
-    switch (mysql_errno(conn)) {
-    case ER_DUP_ENTRY:
-    case ER_WRONG_VALUE_COUNT_ON_ROW:
-    case ER_CONSTRAINT_FAILED: // a check of the table on the row's values
-    // Strict conversion, in a session whose lenient mode did not take or in a trigger made
-    // in a strict one: a value that does not convert, a number out of range, a number with
-    // more after it, a text too long for its column, a text that is no number in a sum.
-    case ER_TRUNCATED_WRONG_VALUE_FOR_FIELD:
-    case ER_TRUNCATED_WRONG_VALUE:
-    case ER_WARN_DATA_OUT_OF_RANGE:
-    case WARN_DATA_TRUNCATED:
-    case ER_DATA_TOO_LONG:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// The largest packet the server takes on this connection. One that is larger makes the
-// server end the connection instead of refusing the statement.
-size_t ServerPacketLimit(MYSQL *conn)
-{
-    constexpr size_t kLargestPacket = size_t{1} << 30; // no server takes more
-    if (mysql_query(conn, "SELECT @@max_allowed_packet") != 0)
-        return kLargestPacket;
-    const StoredResult result(conn);
-    const MYSQL_ROW row = result.get() ? mysql_fetch_row(result.get()) : nullptr;
-    return row && row[0] ? std::strtoull(row[0], nullptr, 10) : kLargestPacket;
-}
-
 constexpr std::string_view kInsertStart = "insert into tlbank values (";
 
 } // namespace
@@ -211,33 +201,41 @@ void TForm1::LoadWordList()
     long long WordsAdded = 0;
     long long WordsPresent = 0;
     const std::string WordListPath = WordListFile(ProgramArguments(), Application->ExeName());
-    // The command byte and the statement go in one packet. A statement is longer than its
-    // line, so a line cut short at the limit still does not fit, and every line that fits
-    // is read whole.
-    const size_t packetLimit = ServerPacketLimit(Conn);
+    // A statement is longer than its line, so a line cut short at the limit still does not
+    // fit, and every line that fits is read whole.
+    size_t packetLimit = 0;
+    if (wordserver::Unreachable(wordserver::PacketLimit(Conn, wordserver::ProgramBounds.Statement, packetLimit))) {
+        ShowMessage("Kan de mySQL server niet vinden!");
+        return;
+    }
     {
         TWordListFile file(WordListPath, packetLimit);
         std::string line;
         while (file.ReadLine(line)) {
             // The statement is the line between the fixed text and two quotes, lengthened by
             // the escaping: a line too long as it stands is not even built.
-            const bool mayFit = kInsertStart.size() + line.size() + 3 + 1 < packetLimit;
+            const bool mayFit = wordserver::FitsInOnePacket(kInsertStart.size() + line.size() + 3, packetLimit);
             if (mayFit)
                 SqlText = std::string(kInsertStart) + TabsToSeparators(line) + ")";
             ++LinesRead;
-            if (!mayFit || SqlText.size() + 1 >= packetLimit) {
+            if (!mayFit || !wordserver::FitsInOnePacket(SqlText.size(), packetLimit)) {
                 ++WordsPresent; // not sent: the server would end the connection over it
-            } else if ((LastStatus = mysql_query(Conn, SqlText.c_str())) == 0) {
-                ++WordsAdded;
-            } else if (ConnectionLost(Conn)) {
-                // The boxes keep the counts of the lines before this one.
-                ShowMessage("Kan de mySQL server niet vinden!");
-                return;
-            } else if (RefusesThisLine(Conn)) {
-                ++WordsPresent;
             } else {
-                ShowMessage("Kan de woorden niet in de database opslaan!");
-                return;
+                // An insert waits for its answer: a server whose disk is full holds it until
+                // it has room.
+                const Outcome outcome = Recorded(wordserver::Query(Conn, SqlText, wordserver::NoBound));
+                if (outcome == Outcome::Answered) {
+                    ++WordsAdded;
+                } else if (wordserver::Unreachable(outcome)) {
+                    // The boxes keep the counts of the lines before this one.
+                    ShowMessage("Kan de mySQL server niet vinden!");
+                    return;
+                } else if (wordserver::RefusesThisLine(Conn)) {
+                    ++WordsPresent;
+                } else {
+                    ShowMessage("Kan de woorden niet in de database opslaan!");
+                    return;
+                }
             }
             gelezenET->SetText(IntToStr(LinesRead));
             nieuwET->SetText(IntToStr(WordsAdded));

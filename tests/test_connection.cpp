@@ -1,13 +1,17 @@
 // The finder's connection, opened by the first search: the stored configuration it reads,
 // its two messages, a fresh handle for every attempt, the connection made again after the
 // server dropped it, and its end with the program.
+#include "addtodb.h"
+#include "bounds.h"
 #include "dataprotect.h"
 #include "foto.h"
 #include "hive.h"
 #include "registry.h"
+#include "relay.h"
 #include "testdb.h"
 #include "ui.h"
 #include "wordsearch.h"
+#include "wordserver.h"
 
 #include <QAction>
 #include <QTest>
@@ -18,6 +22,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -282,7 +287,7 @@ TEST_F(Connection, ASessionTheServerEndedIsMadeAgainWithTheHeldSettingsAndTheWor
     EXPECT_TRUE(Connected);
     EXPECT_NE(mysql_thread_id(Conn), first);
     EXPECT_EQ(SessionUser(), "tavlo_een@localhost");
-    EXPECT_EQ(SessionValue("CONCAT(@@character_set_connection, '|', @@sql_mode, '|', DATABASE())"), "latin1||tl");
+    EXPECT_EQ(SessionValue("CONCAT(@@character_set_connection, '|', @@sql_mode, '|', DATABASE())"), "latin1|NO_ENGINE_SUBSTITUTION|tl");
 }
 
 TEST_F(Connection, ASessionMadeAgainWithoutItsDatabaseIsReportedAndTheNextSearchTriesAgain)
@@ -304,6 +309,24 @@ TEST_F(Connection, ASessionMadeAgainWithoutItsDatabaseIsReportedAndTheNextSearch
     EXPECT_TRUE(Connected);
 }
 
+TEST(Bounds, AConnectWaitsTenSecondsAndAStatementSixty)
+{
+    const wordserver::Bounds defaults;
+    EXPECT_EQ(defaults.Connect, std::chrono::seconds(10));
+    EXPECT_EQ(defaults.Statement, std::chrono::seconds(60));
+    EXPECT_EQ(wordserver::ProgramBounds.Connect, defaults.Connect);
+    EXPECT_EQ(wordserver::ProgramBounds.Statement, defaults.Statement);
+}
+
+TEST_F(Connection, TheConnectBoundReachesTheClientHandle)
+{
+    WriteHive(MainKey("1") + Subkey("1", "localhost", "tavlo_een", "een"));
+    ASSERT_EQ(Search(), Words{"PAN"});
+    unsigned connectTimeout = 0;
+    ASSERT_EQ(mysql_get_optionv(Conn, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout), 0);
+    EXPECT_EQ(connectTimeout, 10u);
+}
+
 // A server that is stopped, takes the connection and never answers, or leaves a search
 // waiting on a table that another session holds: the finder gives up on the connect, on a
 // reconnect and on a statement in flight, says so once, and once the server answers the
@@ -315,7 +338,6 @@ struct NoAnswerCase {
     bool connectedBefore; // a search has made the session first
     bool sessionEnded;    // the server ended that session before it stalled
     Stall stall;
-    int timeoutSeconds;   // what the finder waits for before it gives up
 };
 
 void PrintTo(const NoAnswerCase &c, std::ostream *out)
@@ -329,6 +351,7 @@ TEST_P(NoAnswer, TheSearchGivesUpWithTheMessageAndTheNextOneListsTheWords)
 {
     const NoAnswerCase &c = GetParam();
     WriteHive(MainKey("1") + Subkey("1", "localhost", "tavlo_een", "een"));
+    ShortBounds bounds;
     ui::BoxWatcher boxes;
     if (c.connectedBefore) {
         ASSERT_EQ(Search(), Words{"PAN"});
@@ -336,23 +359,25 @@ TEST_P(NoAnswer, TheSearchGivesUpWithTheMessageAndTheNextOneListsTheWords)
     if (c.sessionEnded)
         db_->Execute("KILL CONNECTION " + std::to_string(mysql_thread_id(Conn)));
     {
-        std::optional<testdb::StoppedServer> stopped;
         // Should the finder wait on, the server answers after a while and the words come.
+        constexpr int watchdogSeconds = 15;
+        std::optional<testdb::StoppedServer> stopped;
         std::optional<testdb::HungServer> hung;
-        std::optional<testdb::Connection> locker;
+        std::optional<testdb::LockedTable> locked;
         switch (c.stall) {
         case Stall::Stopped:
             stopped.emplace();
             break;
         case Stall::Frozen:
-            hung.emplace(c.timeoutSeconds + 15);
+            hung.emplace(watchdogSeconds);
             break;
         case Stall::TableLocked:
-            locker.emplace();
-            locker->Execute("LOCK TABLES tl.tlbank WRITE");
+            locked.emplace("tl.tlbank", watchdogSeconds);
             break;
         }
+        const auto started = std::chrono::steady_clock::now();
         EXPECT_EQ(Search(), Words{});
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 3 * ShortBounds::Bound);
     }
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{ServerNotFound});
     EXPECT_TRUE(OutputShown());
@@ -366,12 +391,225 @@ TEST_P(NoAnswer, TheSearchGivesUpWithTheMessageAndTheNextOneListsTheWords)
 
 INSTANTIATE_TEST_SUITE_P(
     Connection, NoAnswer,
-    ::testing::Values(NoAnswerCase{"AStoppedServer", true, false, Stall::Stopped, 0},
-                      NoAnswerCase{"AtTheFirstConnect", false, false, Stall::Frozen, ConnectTimeoutSeconds},
-                      NoAnswerCase{"AtTheReconnect", true, true, Stall::Frozen, ConnectTimeoutSeconds},
-                      NoAnswerCase{"InTheMiddleOfASearch", true, false, Stall::Frozen, 60},
+    ::testing::Values(NoAnswerCase{"AStoppedServer", true, false, Stall::Stopped},
+                      NoAnswerCase{"AtTheFirstConnect", false, false, Stall::Frozen},
+                      NoAnswerCase{"AtTheReconnect", true, true, Stall::Frozen},
+                      NoAnswerCase{"InTheMiddleOfASearch", true, false, Stall::Frozen},
                       // Not sent again: it would wait as long once more, and then list nothing.
-                      NoAnswerCase{"OnALockedTable", true, false, Stall::TableLocked, 60}),
+                      NoAnswerCase{"OnALockedTable", true, false, Stall::TableLocked}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Through a relay that breaks off or holds the server's answer at one point of an exchange:
+// a connection lost anywhere is made again and the statement sent again, so the words are
+// listed and the word is stored; an answer held past the bound is a server that cannot be
+// reached, never an empty list without a word.
+enum class Action { Search, AddWord };
+
+struct BrokenAnswerCase {
+    const char *name;
+    Action action;
+    bool connectedBefore; // the fault meets a statement, not the connect
+    std::function<void(relay::Relay &)> fault;
+    bool madeAgain; // the connection is made again and the action done; else the message
+};
+
+void PrintTo(const BrokenAnswerCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class BrokenAnswer : public Connection, public ::testing::WithParamInterface<BrokenAnswerCase> {
+protected:
+    // The 676 words KAAA to KAZZ, a result of some 14 kB.
+    void SetUp() override
+    {
+        Connection::SetUp();
+        if (IsSkipped())
+            return;
+        Words words;
+        for (char third = 'a'; third <= 'z'; ++third) {
+            for (char fourth = 'a'; fourth <= 'z'; ++fourth)
+                words.push_back(std::string("ka") + third + fourth);
+        }
+        MakeWordDatabase(*db_, words);
+        expected_.clear();
+        for (const auto &word : words) {
+            std::string upper = word;
+            for (char &letter : upper)
+                letter = static_cast<char>(letter - 'a' + 'A');
+            expected_.push_back(upper);
+        }
+    }
+
+    static Words SearchKa()
+    {
+        if (!HoofdVenster->GroupBox1->Visible())
+            BackToInput();
+        Enter("4", "KA");
+        ClickSearch();
+        return Listed();
+    }
+
+    static void AddWord(const std::string &word)
+    {
+        add2db->Show();
+        add2db->addWoordEb->SetText(word);
+        ui::Click(add2db->VoegToeBt);
+        add2db->Hide();
+    }
+
+    int Stored(const std::string &word)
+    {
+        return std::stoi(db_->Query("SELECT COUNT(*) FROM tl.tlbank WHERE woord = " + db_->Quote(word))[0][0]);
+    }
+
+    Words expected_;
+};
+
+TEST_P(BrokenAnswer, IsOneLostConnectionOrOneStatementOutOfTime)
+{
+    const BrokenAnswerCase &c = GetParam();
+    WriteHive(MainKey("1") + Subkey("1", relay::Relay::Host, "tavlo_een", "een"));
+    db_->Execute("GRANT INSERT ON tl.* TO 'tavlo_een'@'localhost'");
+    ShortBounds bounds;
+    relay::Relay relay;
+    ui::BoxWatcher boxes;
+    if (c.connectedBefore) {
+        ASSERT_EQ(SearchKa(), expected_);
+    }
+    c.fault(relay);
+    const auto started = std::chrono::steady_clock::now();
+    if (c.action == Action::Search) {
+        const Words listed = SearchKa();
+        EXPECT_EQ(listed, c.madeAgain ? expected_ : Words{}) << listed.size() << " words";
+    } else {
+        AddWord("kazerne");
+        if (c.madeAgain) {
+            EXPECT_EQ(Stored("kazerne"), 1);
+        }
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 3 * ShortBounds::Bound);
+    EXPECT_EQ(boxes.Texts(), c.madeAgain ? std::vector<std::string>{} : std::vector<std::string>{ServerNotFound});
+    EXPECT_EQ(Connected, c.madeAgain);
+
+    // Unless it holds on, the next search finds the server again.
+    EXPECT_EQ(SearchKa(), expected_);
+    EXPECT_TRUE(Connected);
+}
+
+const std::string SearchStatement = relay::QueryStarting("select * from tlbank");
+const std::string InsertStatement = relay::QueryStarting("insert into tlbank");
+
+BrokenAnswerCase Fault(const char *name, Action action, const std::string &packet, relay::Point point,
+                       relay::Act act)
+{
+    return {name, action, true, [=](relay::Relay &r) { r.Break(packet, point, act); }, act == relay::Act::Cut};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Connection, BrokenAnswer,
+    ::testing::Values(
+        Fault("SearchCutWhileSent", Action::Search, SearchStatement, relay::Point::Sending, relay::Act::Cut),
+        Fault("SearchCutWhileAwaited", Action::Search, SearchStatement, relay::Point::Awaiting, relay::Act::Cut),
+        Fault("SearchCutWhileFetched", Action::Search, SearchStatement, relay::Point::Fetching, relay::Act::Cut),
+        Fault("SearchHeldWhileSent", Action::Search, SearchStatement, relay::Point::Sending, relay::Act::Hold),
+        Fault("SearchHeldWhileAwaited", Action::Search, SearchStatement, relay::Point::Awaiting,
+              relay::Act::Hold),
+        Fault("SearchHeldWhileFetched", Action::Search, SearchStatement, relay::Point::Fetching,
+              relay::Act::Hold),
+        Fault("WordCutWhileSent", Action::AddWord, InsertStatement, relay::Point::Sending, relay::Act::Cut),
+        Fault("WordCutWhileAwaited", Action::AddWord, InsertStatement, relay::Point::Awaiting, relay::Act::Cut),
+        Fault("WordHeldWhileSent", Action::AddWord, InsertStatement, relay::Point::Sending, relay::Act::Hold),
+        Fault("WordHeldWhileAwaited", Action::AddWord, InsertStatement, relay::Point::Awaiting,
+              relay::Act::Hold),
+        // A server that stops answering right after the login is not one without the database.
+        BrokenAnswerCase{"HeldAfterTheLogin", Action::Search, false, [](relay::Relay &r) { r.HoldAfterLogin(); },
+                         false},
+        BrokenAnswerCase{"HeldWhileTheDatabaseIsSelected", Action::Search, false,
+                         [](relay::Relay &r) {
+                             r.Break(relay::SelectingDatabase("tl"), relay::Point::Awaiting, relay::Act::Hold);
+                         },
+                         false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The resend after a reconnect follows the rules of the first send: a second loss and a
+// statement out of time give the message, a refusal stays silent.
+struct ResendCase {
+    const char *name;
+    std::function<void(testdb::Connection &db, relay::Relay &relay, std::optional<testdb::LockedTable> &locked)> fault;
+    bool message;
+    int searchesRelayed; // a search on a session the server ended goes nowhere
+};
+
+void PrintTo(const ResendCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class Resend : public Connection, public ::testing::WithParamInterface<ResendCase> {};
+
+TEST_P(Resend, FollowsTheRulesOfTheFirstSend)
+{
+    const ResendCase &c = GetParam();
+    WriteHive(MainKey("1") + Subkey("1", relay::Relay::Host, "tavlo_een", "een"));
+    ShortBounds bounds;
+    relay::Relay relay;
+    ui::BoxWatcher boxes;
+    ASSERT_EQ(Search(), Words{"PAN"});
+    std::optional<testdb::LockedTable> locked;
+    c.fault(*db_, relay, locked);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(Search(), Words{});
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 3 * ShortBounds::Bound);
+    EXPECT_EQ(boxes.Texts(), c.message ? std::vector<std::string>{ServerNotFound} : std::vector<std::string>{});
+    EXPECT_EQ(Connected, !c.message);
+    // One resend, no more.
+    EXPECT_EQ(relay.Seen(SearchStatement), c.searchesRelayed);
+}
+
+TEST_F(Connection, ASearchKilledWhileItRunsIsMadeAgainAndListsTheWords)
+{
+    WriteHive(MainKey("1") + Subkey("1", "localhost", "tavlo_een", "een"));
+    ShortBounds bounds;
+    ui::BoxWatcher boxes;
+    ASSERT_EQ(Search(), Words{"PAN"});
+    const unsigned long first = mysql_thread_id(Conn);
+    {
+        testdb::KilledWhileWaiting killer("tl.tlbank", 5);
+        EXPECT_EQ(Search(), Words{"PAN"});
+    }
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_TRUE(Connected);
+    EXPECT_NE(mysql_thread_id(Conn), first);
+}
+
+void EndTheSession(testdb::Connection &db)
+{
+    db.Execute("KILL CONNECTION " + std::to_string(mysql_thread_id(Conn)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Connection, Resend,
+    ::testing::Values(
+        ResendCase{"LostAgain",
+                   [](testdb::Connection &, relay::Relay &relay, std::optional<testdb::LockedTable> &) {
+                       relay.Break(SearchStatement, relay::Point::Awaiting, relay::Act::Cut, 2);
+                   },
+                   true, 2},
+        ResendCase{"OutOfTimeOnALockedTable",
+                   [](testdb::Connection &db, relay::Relay &relay, std::optional<testdb::LockedTable> &locked) {
+                       relay.Count(SearchStatement);
+                       EndTheSession(db);
+                       locked.emplace("tl.tlbank", 15);
+                   },
+                   true, 1},
+        ResendCase{"RefusedWithoutTheTable",
+                   [](testdb::Connection &db, relay::Relay &relay, std::optional<testdb::LockedTable> &) {
+                       relay.Count(SearchStatement);
+                       EndTheSession(db);
+                       db.Execute("DROP TABLE tl.tlbank");
+                   },
+                   false, 1}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct EndingWay {

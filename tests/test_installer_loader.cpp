@@ -1,6 +1,8 @@
 // The installer's run against the private server: selecting or creating the word
 // database, and loading the word-list file with its line rules, counters and errors.
+#include "bounds.h"
 #include "installer.h"
+#include "relay.h"
 #include "sysutils.h"
 #include "tempdir.h"
 #include "testdb.h"
@@ -421,29 +423,38 @@ TEST_F(InstallerRun, TextInTheMemoOrACounterBoxChangesNothing)
     EXPECT_EQ(Words(), (Texts{"aap", "noot"}));
 }
 
-// A server that makes every new table a CSV table, which can hold no key, while it lives.
-class CsvTablesOnly {
+// A server that makes every new table with one engine, while it lives.
+class EnforcedEngine {
 public:
-    explicit CsvTablesOnly(testdb::Connection &db) : db_(db) { db_.Execute("SET GLOBAL enforce_storage_engine = CSV"); }
-    ~CsvTablesOnly() { db_.Execute("SET GLOBAL enforce_storage_engine = NULL"); }
+    EnforcedEngine(testdb::Connection &db, const std::string &engine) : db_(db)
+    {
+        db_.Execute("SET GLOBAL enforce_storage_engine = " + engine);
+    }
+    ~EnforcedEngine() { db_.Execute("SET GLOBAL enforce_storage_engine = NULL"); }
 
 private:
     testdb::Connection &db_;
 };
 
-TEST_F(InstallerRun, ATableThatCannotBeCreatedLeavesTheEmptyDatabase)
+TEST_F(InstallerRun, ATableThatCannotBeCreatedAsDefinedLeavesTheEmptyDatabase)
 {
     WriteList(Line("aap") + "\n");
-    {
-        const CsvTablesOnly csv(*db);
-        EXPECT_EQ(Run(), (Texts{"Kan de nieuwe database niet aanmaken!"}));
+    // CSV can hold no key; InnoDB could, but the table is to be MyISAM.
+    for (const std::string engine : {"CSV", "InnoDB"}) {
+        SCOPED_TRACE(engine);
+        db->Execute("DROP DATABASE IF EXISTS tl");
+        Start();
+        {
+            const EnforcedEngine enforced(*db, engine);
+            EXPECT_EQ(Run(), (Texts{"Kan de nieuwe database niet aanmaken!"}));
+        }
+        EXPECT_TRUE(Form1->connectOk->Visible());
+        EXPECT_FALSE(Form1->databaseOk->Visible());
+        EXPECT_EQ(Counters(), kBlank);
+        EXPECT_FALSE(Application->Terminated());
+        EXPECT_EQ(db->Query("SHOW DATABASES LIKE 'tl'"), (testdb::Rows{{"tl"}}));
+        EXPECT_EQ(db->Query("SHOW TABLES FROM tl"), testdb::Rows{});
     }
-    EXPECT_TRUE(Form1->connectOk->Visible());
-    EXPECT_FALSE(Form1->databaseOk->Visible());
-    EXPECT_EQ(Counters(), kBlank);
-    EXPECT_FALSE(Application->Terminated());
-    EXPECT_EQ(db->Query("SHOW DATABASES LIKE 'tl'"), (testdb::Rows{{"tl"}}));
-    EXPECT_EQ(db->Query("SHOW TABLES FROM tl"), testdb::Rows{});
 }
 
 TEST_F(InstallerRun, LinesAreReadByTheLineRules)
@@ -655,6 +666,80 @@ TEST_F(InstallerRun, ALostConnectionStopsTheLoading)
     EXPECT_TRUE(stored == added || stored == added + 1) << stored << " stored, " << added << " counted";
     EXPECT_LT(stored, kLines);
 }
+
+TEST_F(InstallerRun, AnInsertKilledWhileItRunsStopsTheLoading)
+{
+    MakeWordTable();
+    WriteList(Line("aap") + "\n" + Line("noot") + "\n");
+    Texts boxes;
+    {
+        const testdb::KilledWhileWaiting killer("tl.tlbank", 5);
+        boxes = Run();
+    }
+    EXPECT_EQ(boxes, (Texts{"Kan de mySQL server niet vinden!"}));
+    EXPECT_FALSE(WordListLoaded);
+    EXPECT_EQ(Counters(), kBlank);
+    EXPECT_EQ(Words(), Texts{});
+}
+
+// Through a relay that breaks off or holds the server's answer to one step: a step before
+// the loading waits no longer than its bound, and a connection lost or out of time at any
+// step is a server that cannot be reached, with no mark for that step.
+struct BrokenStepCase {
+    const char *name;
+    bool tablePresent;
+    std::function<void(relay::Relay &)> fault;
+    bool connectMarked;
+    bool databaseMarked;
+};
+
+void PrintTo(const BrokenStepCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class BrokenStep : public InstallerRun, public ::testing::WithParamInterface<BrokenStepCase> {};
+
+TEST_P(BrokenStep, StopsTheRunAsAServerThatCannotBeReached)
+{
+    const BrokenStepCase &c = GetParam();
+    if (c.tablePresent)
+        MakeWordTable();
+    WriteList(Line("aap") + "\n" + Line("noot") + "\n");
+    Form1->hostET->SetText(relay::Relay::Host);
+    const ShortBounds bounds;
+    relay::Relay relay;
+    c.fault(relay);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(Run(), (Texts{"Kan de mySQL server niet vinden!"}));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 3 * ShortBounds::Bound);
+    EXPECT_EQ(Form1->connectOk->Visible(), c.connectMarked);
+    EXPECT_EQ(Form1->databaseOk->Visible(), c.databaseMarked);
+    EXPECT_FALSE(WordListLoaded);
+    EXPECT_FALSE(Application->Terminated());
+}
+
+std::function<void(relay::Relay &)> AtStep(const std::string &packet, relay::Act act)
+{
+    return [=](relay::Relay &r) { r.Break(packet, relay::Point::Awaiting, act); };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    InstallerRun, BrokenStep,
+    ::testing::Values(
+        BrokenStepCase{"HeldAfterTheLogin", false, [](relay::Relay &r) { r.HoldAfterLogin(); }, false, false},
+        BrokenStepCase{"SelectHeld", true, AtStep(relay::SelectingDatabase("tl"), relay::Act::Hold), true, false},
+        // Not taken for a database that is missing.
+        BrokenStepCase{"SelectCut", true, AtStep(relay::SelectingDatabase("tl"), relay::Act::Cut), true, false},
+        BrokenStepCase{"CreateDatabaseHeld", false, AtStep(relay::QueryStarting("CREATE DATABASE"), relay::Act::Hold),
+                       true, false},
+        BrokenStepCase{"CreateTableCut", false, AtStep(relay::QueryStarting("CREATE TABLE"), relay::Act::Cut), true,
+                       false},
+        BrokenStepCase{"PacketLimitHeld", true,
+                       AtStep(relay::QueryStarting("SELECT @@max_allowed_packet"), relay::Act::Hold), true, true},
+        BrokenStepCase{"InsertCut", true, AtStep(relay::QueryStarting("insert into tlbank"), relay::Act::Cut), true,
+                       true}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(WordListPath, FollowsTheCommandLine)
 {

@@ -1,5 +1,6 @@
 // The installer's window: its start, keys and the one attempt per start, and runs of the
 // real program in an X window.
+#include "bounds.h"
 #include "desktop.h"
 #include "installer.h"
 #include "tempdir.h"
@@ -179,7 +180,8 @@ TEST_F(InstallerWindow, AServerThatTakesTheConnectionButNeverAnswersIsGivenUpOn)
     ui::BoxWatcher boxes;
     {
         // Should the installer wait on, the server answers after a while and the run goes on.
-        testdb::HungServer hung(ConnectTimeoutSeconds + 15);
+        const ShortBounds bounds;
+        testdb::HungServer hung(15);
         ui::Alt('V');
     }
     EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"Kan de mySQL server niet vinden!"}));

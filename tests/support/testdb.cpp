@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <stdexcept>
 
@@ -149,6 +150,55 @@ HungServer::~HungServer()
     kill(serverPid_, SIGCONT);
     kill(watchdogPid_, SIGKILL);
     waitpid(watchdogPid_, nullptr, 0);
+}
+
+LockedTable::LockedTable(const std::string &table, int watchdogSeconds)
+{
+    locker_.Execute("LOCK TABLES " + table + " WRITE");
+    const std::string kill = "KILL CONNECTION " + std::to_string(mysql_thread_id(locker_.Handle()));
+    watchdog_ = std::thread([this, kill, watchdogSeconds] {
+        std::unique_lock lock(mutex_);
+        if (!released_.wait_for(lock, std::chrono::seconds(watchdogSeconds), [this] { return done_; }))
+            Connection().Execute(kill);
+    });
+}
+
+LockedTable::~LockedTable()
+{
+    {
+        std::lock_guard lock(mutex_);
+        done_ = true;
+    }
+    released_.notify_one();
+    watchdog_.join();
+}
+
+KilledWhileWaiting::KilledWhileWaiting(const std::string &table, int watchdogSeconds)
+{
+    std::promise<void> locked;
+    std::future<void> lockedFuture = locked.get_future();
+    killer_ = std::thread([table, watchdogSeconds, locked = std::move(locked)]() mutable {
+        Connection locker;
+        locker.Execute("LOCK TABLES " + table + " WRITE");
+        locked.set_value();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(watchdogSeconds);
+        while (std::chrono::steady_clock::now() < end) {
+            const Rows waiting = locker.Query("SELECT ID FROM information_schema.PROCESSLIST"
+                                              " WHERE STATE LIKE 'Waiting for table%' AND ID <> CONNECTION_ID()");
+            if (!waiting.empty()) {
+                locker.Execute("KILL CONNECTION " + waiting[0][0]);
+                break;
+            }
+            usleep(20000);
+        }
+        locker.Execute("UNLOCK TABLES");
+    });
+    lockedFuture.wait();
+}
+
+KilledWhileWaiting::~KilledWhileWaiting()
+{
+    killer_.join();
 }
 
 } // namespace testdb

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace testdb {
@@ -78,6 +81,37 @@ public:
 private:
     int serverPid_;
     int watchdogPid_;
+};
+
+// While it lives, another session holds a table locked for writing, so statements on it wait.
+// A watchdog ends that session after the given time, should the test wait on instead.
+class LockedTable {
+public:
+    LockedTable(const std::string &table, int watchdogSeconds);
+    ~LockedTable();
+    LockedTable(const LockedTable &) = delete;
+    LockedTable &operator=(const LockedTable &) = delete;
+
+private:
+    Connection locker_;
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool done_ = false;
+    std::thread watchdog_;
+};
+
+// While it lives, another session holds the table locked for writing, waits for a session
+// that waits on the lock (for the given time at the most), ends that session as KILL does
+// while its statement runs, and lets the table go.
+class KilledWhileWaiting {
+public:
+    KilledWhileWaiting(const std::string &table, int watchdogSeconds);
+    ~KilledWhileWaiting();
+    KilledWhileWaiting(const KilledWhileWaiting &) = delete;
+    KilledWhileWaiting &operator=(const KilledWhileWaiting &) = delete;
+
+private:
+    std::thread killer_;
 };
 
 } // namespace testdb
