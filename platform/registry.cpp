@@ -521,7 +521,8 @@ std::optional<Hive> LoadHive(const std::string &path)
 
 // Re-reads the hive under the lock, changes the one value and replaces the file; values
 // receives the key's values as written. False when the hive is missing, unreadable or not
-// a hive, the key is gone, or the file cannot be replaced.
+// a hive, the key is gone, the file would grow past a hive's size, or it cannot be
+// replaced.
 bool StoreValue(const std::string &hivePath, const std::vector<std::string> &key, const Value &value,
                 std::vector<Value> &values)
 {
@@ -553,8 +554,10 @@ bool StoreValue(const std::string &hivePath, const std::vector<std::string> &key
         values = current;
         return true;
     }
+    // A file past the limit would read as no hive at all: what fits stays as it is.
     hive->SetValue(key, value);
-    if (!ReplaceFile(file, hive->Text(), mode))
+    const std::string changed = hive->Text();
+    if (changed.size() > kMaxHiveSize || !ReplaceFile(file, changed, mode))
         return false;
     values = hive->ValuesOf(key);
     return true;

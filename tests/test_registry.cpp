@@ -219,10 +219,10 @@ TEST_F(RegistryTest, WritingIntoAKeyImpliedByADeeperOneGivesItASection)
     EXPECT_EQ(Read(kConfigKey + "\\2", "Host"), "h");
 }
 
-void ExpectWriteFails(TRegistry &reg, const std::string &name)
+void ExpectWriteFails(TRegistry &reg, const std::string &name, const std::string &text = "x")
 {
     try {
-        reg.WriteString(name, "x");
+        reg.WriteString(name, text);
         ADD_FAILURE() << "the write of " << name << " succeeded";
     } catch (const ERegistryException &e) {
         EXPECT_EQ(e.Message, "Failed to set data for '" + name + "'");
@@ -308,14 +308,19 @@ struct NotAFile {
     std::function<void(const std::filesystem::path &)> make;
 };
 
-TEST_F(RegistryTest, AHiveThatIsNoRegularFileOfAHivesSizeReadsAsMissingAndIsNeverWritten)
+// A hive of exactly size bytes: the configurations key, then a comment that fills it up.
+std::string HiveOfSize(size_t size)
 {
     const std::string header = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Vandrel\\Tavlo\\Parameters\\mySQL]\n"
                                "\"Configuratie\"=\"2\"\n; ";
-    const auto ofSize = [&](size_t size) { return header + std::string(size - header.size() - 1, '-') + "\n"; };
+    return header + std::string(size - header.size() - 1, '-') + "\n";
+}
+
+TEST_F(RegistryTest, AHiveThatIsNoRegularFileOfAHivesSizeReadsAsMissingAndIsNeverWritten)
+{
     const NotAFile cases[] = {
         {"a directory", [](const auto &path) { std::filesystem::create_directory(path); }},
-        {"a file too large for a hive", [&](const auto &path) { WriteFileBytes(path, ofSize(kMaxHiveSize + 1)); }},
+        {"a file too large for a hive", [&](const auto &path) { WriteFileBytes(path, HiveOfSize(kMaxHiveSize + 1)); }},
         {"a FIFO without a writer", [](const auto &path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
         {"a link to /dev/zero", [](const auto &path) { std::filesystem::create_symlink("/dev/zero", path); }},
     };
@@ -340,8 +345,40 @@ TEST_F(RegistryTest, AHiveThatIsNoRegularFileOfAHivesSizeReadsAsMissingAndIsNeve
     alarm(0);
     EXPECT_FALSE(std::filesystem::exists("/dev/zero.lock"));
 
-    WriteHive(ofSize(kMaxHiveSize));
+    WriteHive(HiveOfSize(kMaxHiveSize));
     EXPECT_EQ(Read(kConfigKey, "Configuratie"), "2") << "a file of the largest size";
+}
+
+struct GrowCase {
+    const char *name;
+    const char *text;
+    bool fits;
+};
+
+TEST_F(RegistryTest, ASaveThatWouldPassTheSizeLimitWritesNothing)
+{
+    // Three bytes short of the limit; "Configuratie" holds "2".
+    const std::string before = HiveOfSize(kMaxHiveSize - 3);
+    const GrowCase cases[] = {
+        {"Configuratie", "2345", true}, // up to the limit itself
+        {"Configuratie", "23456", false},
+        {"Naam1", "", false}, // a line of its own
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " = " + c.text);
+        WriteHive(before);
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(kConfigKey, false));
+        if (c.fits) {
+            reg.WriteString(c.name, c.text);
+            EXPECT_EQ(HiveText().size(), kMaxHiveSize);
+            EXPECT_EQ(Read(kConfigKey, c.name), c.text);
+        } else {
+            ExpectWriteFails(reg, c.name, c.text);
+            EXPECT_TRUE(HiveText() == before) << "the file changed"; // a diff of 4 MiB says no more
+            EXPECT_EQ(Read(kConfigKey, "Configuratie"), "2");
+        }
+    }
 }
 
 // A configuration as the options window finds it, between an unrelated key and another
