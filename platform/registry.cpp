@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <thread>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -18,6 +19,7 @@
 
 const HKEY HKEY_LOCAL_MACHINE = 0x80000002;
 const REGSAM KEY_ALL_ACCESS = 0xF003F;
+std::chrono::milliseconds HiveLockWait{3000};
 
 namespace {
 
@@ -485,17 +487,16 @@ bool ReplaceFile(const std::string &path, const std::string &text, mode_t mode)
 
 // Writers take turns through a lock file beside the hive; the hive itself cannot carry
 // the lock, since every write replaces it. Its opening does not wait, should a FIFO have
-// taken its name.
+// taken its name. Whoever can open the lock can hold it and keep every save waiting, so
+// no save waits long.
 class HiveLock {
 public:
     HiveLock(const std::string &hivePath, mode_t mode)
         : fd_(open((hivePath + ".lock").c_str(), O_RDONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode))
     {
-        while (fd_ >= 0 && flock(fd_, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                close(fd_);
-                fd_ = -1;
-            }
+        if (fd_ >= 0 && !Take()) {
+            close(fd_);
+            fd_ = -1;
         }
     }
     ~HiveLock()
@@ -508,6 +509,18 @@ public:
     bool Held() const { return fd_ >= 0; }
 
 private:
+    // Polled, since a blocking flock cannot be given a time limit.
+    bool Take()
+    {
+        const auto until = std::chrono::steady_clock::now() + HiveLockWait;
+        while (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= until)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    }
+
     int fd_;
 };
 
@@ -521,8 +534,8 @@ std::optional<Hive> LoadHive(const std::string &path)
 
 // Re-reads the hive under the lock, changes the one value and replaces the file; values
 // receives the key's values as written. False when the hive is missing, unreadable or not
-// a hive, the key is gone, the file would grow past a hive's size, or it cannot be
-// replaced.
+// a hive, the lock cannot be had, the key is gone, the file would grow past a hive's size,
+// or it cannot be replaced.
 bool StoreValue(const std::string &hivePath, const std::vector<std::string> &key, const Value &value,
                 std::vector<Value> &values)
 {

@@ -7,15 +7,22 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <set>
+#include <thread>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
+
+using namespace std::chrono_literals;
 
 const std::string kConfigKey = "Software\\Vandrel\\Tavlo\\Parameters\\mySQL";
 
@@ -621,6 +628,73 @@ TEST_F(RegistryTest, WritersAtOnceLoseNothing)
         EXPECT_EQ(Read(kConfigKey + "\\2", "Writer" + std::to_string(w)), std::to_string(w) + "-24");
     EXPECT_EQ(Read(kConfigKey + "\\2", "Host"), "db.example");
     EXPECT_EQ(Read(kConfigKey, "Configuratie"), "2");
+}
+
+// Another process that holds the hive's lock when this returns and lets it go after
+// holdFor; -1 when it could not take it.
+pid_t HoldLock(const std::filesystem::path &lock, std::chrono::milliseconds holdFor)
+{
+    int ready[2];
+    if (pipe(ready) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        const int fd = open(lock.c_str(), O_RDWR | O_CREAT, 0600);
+        const char held = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (write(ready[1], &held, 1) == 1 && held)
+            std::this_thread::sleep_for(holdFor);
+        _exit(0);
+    }
+    close(ready[1]);
+    char held = 0;
+    const bool told = child > 0 && read(ready[0], &held, 1) == 1;
+    close(ready[0]);
+    return told && held ? child : -1;
+}
+
+struct HeldLockCase {
+    const char *what;
+    std::chrono::milliseconds holdFor;
+    bool saved;
+};
+
+TEST_F(RegistryTest, ASaveWaitsForAnotherWritersLockOnlySoLong)
+{
+    WriteHive(kReadingHive);
+    const auto usualWait = HiveLockWait;
+    HiveLockWait = 1s;
+    const HeldLockCase cases[] = {
+        {"a lock let go within the wait", 100ms, true},
+        {"a lock held past the wait", 20s, false},
+    };
+    // A save that waits without end ends the test here instead of hanging it.
+    alarm(10);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        // Nothing ends the loop early, which would leave the alarm set.
+        const pid_t holder = HoldLock(folder / "registry.reg.lock", c.holdFor);
+        if (holder < 0) {
+            ADD_FAILURE() << "no process took the lock";
+            continue;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        TRegistry reg;
+        EXPECT_TRUE(reg.OpenKey(kConfigKey, false));
+        if (c.saved) {
+            EXPECT_NO_THROW(reg.WriteString("Configuratie", "3"));
+            EXPECT_EQ(Read(kConfigKey, "Configuratie"), "3");
+        } else {
+            const std::string before = HiveText();
+            ExpectWriteFails(reg, "Configuratie");
+            EXPECT_GE(std::chrono::steady_clock::now() - start, HiveLockWait);
+            EXPECT_EQ(HiveText(), before);
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, HiveLockWait + 3s);
+        kill(holder, SIGKILL);
+        waitpid(holder, nullptr, 0);
+    }
+    alarm(0);
+    HiveLockWait = usualWait;
 }
 
 TEST_F(RegistryTest, WriteReplacesTheFileWholeAndKeepsItsPermissions)
