@@ -457,6 +457,14 @@ bool WriteAll(int fd, const std::string &text)
     return true;
 }
 
+// Gives a file the hive's owner and group; where the writer may not give a file away,
+// the group at least.
+void TakeOwnerOf(int fd, const struct stat &hive)
+{
+    if (fchown(fd, hive.st_uid, hive.st_gid) != 0)
+        [[maybe_unused]] const int groupKept = fchown(fd, static_cast<uid_t>(-1), hive.st_gid);
+}
+
 // Writes a temporary file beside the hive and renames it over the hive, so a reader or a
 // crash sees either the old file or the new one whole.
 bool ReplaceFile(const std::string &path, const std::string &text, mode_t mode)
@@ -466,10 +474,10 @@ bool ReplaceFile(const std::string &path, const std::string &text, mode_t mode)
     if (fd < 0)
         return false;
     // The new file keeps the old one's owner and group, so the hive stays readable by
-    // whoever read it; where the writer may not give a file away, the group at least.
+    // whoever read it.
     struct stat old;
-    if (stat(path.c_str(), &old) == 0 && fchown(fd, old.st_uid, old.st_gid) != 0)
-        [[maybe_unused]] const int groupKept = fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    if (stat(path.c_str(), &old) == 0)
+        TakeOwnerOf(fd, old);
     bool written = fchmod(fd, mode) == 0 && WriteAll(fd, text) && fsync(fd) == 0;
     const bool closed = close(fd) == 0;
     if (!written || !closed || rename(temporary.c_str(), path.c_str()) != 0) {
@@ -488,13 +496,14 @@ bool ReplaceFile(const std::string &path, const std::string &text, mode_t mode)
 // Writers take turns through a lock file beside the hive; the hive itself cannot carry
 // the lock, since every write replaces it. Its opening does not wait, should a FIFO have
 // taken its name. Whoever can open the lock can hold it and keep every save waiting, so
-// no save waits long.
+// only those who may write the hive can open it, and no save waits long.
 class HiveLock {
 public:
-    HiveLock(const std::string &hivePath, mode_t mode)
-        : fd_(open((hivePath + ".lock").c_str(), O_RDONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode))
+    HiveLock(const std::string &hivePath, const struct stat &hive)
+        : fd_(open((hivePath + ".lock").c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                   0600))
     {
-        if (fd_ >= 0 && !Take()) {
+        if (fd_ >= 0 && !(OpenToWritersOnly(hive) && Take())) {
             close(fd_);
             fd_ = -1;
         }
@@ -509,6 +518,26 @@ public:
     bool Held() const { return fd_ >= 0; }
 
 private:
+    // Only a regular file of one name is used: for a link, or a second name of a file
+    // elsewhere, a writer as root would give that file away and change its mode.
+    bool OpenToWritersOnly(const struct stat &hive)
+    {
+        struct stat lock;
+        if (fstat(fd_, &lock) != 0 || !S_ISREG(lock.st_mode) || lock.st_nlink != 1)
+            return false;
+        TakeOwnerOf(fd_, hive);
+        if (fstat(fd_, &lock) != 0)
+            return false;
+        // Reading and writing for the owner, and for the group and others where they may
+        // write the hive, the group only when it is the hive's. Another user's lock, which
+        // this writer cannot change, is used as it is: a wait for it ends all the same.
+        const mode_t writers = hive.st_mode & (lock.st_gid == hive.st_gid ? 022 : 002);
+        const mode_t mode = 0600 | writers | writers << 1;
+        if ((lock.st_mode & 0777) != mode)
+            fchmod(fd_, mode);
+        return true;
+    }
+
     // Polled, since a blocking flock cannot be given a time limit.
     bool Take()
     {
@@ -550,7 +579,7 @@ bool StoreValue(const std::string &hivePath, const std::vector<std::string> &key
     if (error || stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
         static_cast<uintmax_t>(status.st_size) > kMaxHiveSize || access(file.c_str(), W_OK) != 0)
         return false;
-    HiveLock lock(file, (status.st_mode & 0666) | 0600);
+    HiveLock lock(file, status);
     std::string text;
     mode_t mode;
     if (!lock.Held() || !ReadWholeFile(file, text, &mode))

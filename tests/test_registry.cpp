@@ -697,6 +697,70 @@ TEST_F(RegistryTest, ASaveWaitsForAnotherWritersLockOnlySoLong)
     HiveLockWait = usualWait;
 }
 
+struct LockModeCase {
+    mode_t hive;
+    mode_t lockBefore; // 0: no lock yet
+    mode_t lock;
+};
+
+TEST_F(RegistryTest, OnlyThoseWhoMayWriteTheHiveCanOpenItsLock)
+{
+    const auto lock = folder / "registry.reg.lock";
+    const LockModeCase cases[] = {
+        {0600, 0, 0600},
+        {0644, 0, 0600},
+        {0660, 0, 0660},
+        {0666, 0, 0666},
+        {0600, 0644, 0600}, // left open by an earlier build
+        {0664, 0600, 0660}, // too narrow for the group's writers
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << std::oct << c.hive << " " << c.lockBefore);
+        WriteHive(kReadingHive);
+        ASSERT_EQ(chmod(hive.c_str(), c.hive), 0);
+        std::filesystem::remove(lock);
+        if (c.lockBefore) {
+            WriteFileBytes(lock, "");
+            ASSERT_EQ(chmod(lock.c_str(), c.lockBefore), 0);
+        }
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(kConfigKey, false));
+        reg.WriteString("Configuratie", "3");
+        struct stat status;
+        ASSERT_EQ(stat(lock.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, c.lock);
+    }
+}
+
+TEST_F(RegistryTest, ALockThatIsNoRegularFileOfItsOwnIsNotUsed)
+{
+    const auto lock = folder / "registry.reg.lock", elsewhere = folder / "elsewhere";
+    const NotAFile cases[] = {
+        {"a link to a file", [&](const auto &path) { std::filesystem::create_symlink(elsewhere, path); }},
+        {"a second name of a file", [&](const auto &path) { std::filesystem::create_hard_link(elsewhere, path); }},
+        {"a FIFO", [](const auto &path) { mkfifo(path.c_str(), 0600); }},
+    };
+    // A lock that waits to be opened ends the test here instead of hanging it.
+    alarm(3);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteHive(kReadingHive);
+        chmod(hive.c_str(), 0600);
+        WriteFileBytes(elsewhere, "");
+        chmod(elsewhere.c_str(), 0644);
+        c.make(lock);
+        TRegistry reg;
+        EXPECT_TRUE(reg.OpenKey(kConfigKey, false));
+        ExpectWriteFails(reg, "Configuratie");
+        EXPECT_EQ(HiveText(), kReadingHive);
+        struct stat status;
+        EXPECT_EQ(stat(elsewhere.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0644u) << "the file elsewhere is left alone";
+        std::filesystem::remove(lock);
+    }
+    alarm(0);
+}
+
 TEST_F(RegistryTest, WriteReplacesTheFileWholeAndKeepsItsPermissions)
 {
     WriteHive(kReadingHive);
@@ -723,10 +787,14 @@ TEST_F(RegistryTest, AWriteByAnotherUserKeepsTheHiveWithItsOwner)
     TRegistry reg;
     ASSERT_TRUE(reg.OpenKey(kConfigKey, false));
     reg.WriteString("Configuratie", "3");
-    struct stat after;
-    ASSERT_EQ(stat(hive.c_str(), &after), 0);
-    EXPECT_EQ(after.st_uid, 65534u);
-    EXPECT_EQ(after.st_gid, 65534u);
+    // The lock, too, is the owner's, who could not open it otherwise.
+    for (const auto &file : {hive, folder / "registry.reg.lock"}) {
+        SCOPED_TRACE(file.filename());
+        struct stat after;
+        ASSERT_EQ(stat(file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_uid, 65534u);
+        EXPECT_EQ(after.st_gid, 65534u);
+    }
 }
 
 TEST_F(RegistryTest, AHiveReachedThroughALinkStaysALink)
