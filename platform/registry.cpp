@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <thread>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -18,6 +19,7 @@
 
 const HKEY HKEY_LOCAL_MACHINE = 0x80000002;
 const REGSAM KEY_ALL_ACCESS = 0xF003F;
+std::chrono::milliseconds HiveLockWait{3000};
 
 namespace {
 
@@ -455,6 +457,14 @@ bool WriteAll(int fd, const std::string &text)
     return true;
 }
 
+// Gives a file the hive's owner and group; where the writer may not give a file away,
+// the group at least.
+void TakeOwnerOf(int fd, const struct stat &hive)
+{
+    if (fchown(fd, hive.st_uid, hive.st_gid) != 0)
+        [[maybe_unused]] const int groupKept = fchown(fd, static_cast<uid_t>(-1), hive.st_gid);
+}
+
 // Writes a temporary file beside the hive and renames it over the hive, so a reader or a
 // crash sees either the old file or the new one whole.
 bool ReplaceFile(const std::string &path, const std::string &text, mode_t mode)
@@ -464,10 +474,10 @@ bool ReplaceFile(const std::string &path, const std::string &text, mode_t mode)
     if (fd < 0)
         return false;
     // The new file keeps the old one's owner and group, so the hive stays readable by
-    // whoever read it; where the writer may not give a file away, the group at least.
+    // whoever read it.
     struct stat old;
-    if (stat(path.c_str(), &old) == 0 && fchown(fd, old.st_uid, old.st_gid) != 0)
-        [[maybe_unused]] const int groupKept = fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    if (stat(path.c_str(), &old) == 0)
+        TakeOwnerOf(fd, old);
     bool written = fchmod(fd, mode) == 0 && WriteAll(fd, text) && fsync(fd) == 0;
     const bool closed = close(fd) == 0;
     if (!written || !closed || rename(temporary.c_str(), path.c_str()) != 0) {
@@ -485,17 +495,17 @@ bool ReplaceFile(const std::string &path, const std::string &text, mode_t mode)
 
 // Writers take turns through a lock file beside the hive; the hive itself cannot carry
 // the lock, since every write replaces it. Its opening does not wait, should a FIFO have
-// taken its name.
+// taken its name. Whoever can open the lock can hold it and keep every save waiting, so
+// only those who may write the hive can open it, and no save waits long.
 class HiveLock {
 public:
-    HiveLock(const std::string &hivePath, mode_t mode)
-        : fd_(open((hivePath + ".lock").c_str(), O_RDONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode))
+    HiveLock(const std::string &hivePath, const struct stat &hive)
+        : fd_(open((hivePath + ".lock").c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                   0600))
     {
-        while (fd_ >= 0 && flock(fd_, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                close(fd_);
-                fd_ = -1;
-            }
+        if (fd_ >= 0 && !(OpenToWritersOnly(hive) && Take())) {
+            close(fd_);
+            fd_ = -1;
         }
     }
     ~HiveLock()
@@ -508,6 +518,38 @@ public:
     bool Held() const { return fd_ >= 0; }
 
 private:
+    // Only a regular file of one name is used: for a link, or a second name of a file
+    // elsewhere, a writer as root would give that file away and change its mode.
+    bool OpenToWritersOnly(const struct stat &hive)
+    {
+        struct stat lock;
+        if (fstat(fd_, &lock) != 0 || !S_ISREG(lock.st_mode) || lock.st_nlink != 1)
+            return false;
+        TakeOwnerOf(fd_, hive);
+        if (fstat(fd_, &lock) != 0)
+            return false;
+        // Reading and writing for the owner, and for the group and others where they may
+        // write the hive, the group only when it is the hive's. Another user's lock, which
+        // this writer cannot change, is used as it is: a wait for it ends all the same.
+        const mode_t writers = hive.st_mode & (lock.st_gid == hive.st_gid ? 022 : 002);
+        const mode_t mode = 0600 | writers | writers << 1;
+        if ((lock.st_mode & 0777) != mode)
+            fchmod(fd_, mode);
+        return true;
+    }
+
+    // Polled, since a blocking flock cannot be given a time limit.
+    bool Take()
+    {
+        const auto until = std::chrono::steady_clock::now() + HiveLockWait;
+        while (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= until)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    }
+
     int fd_;
 };
 
@@ -521,7 +563,8 @@ std::optional<Hive> LoadHive(const std::string &path)
 
 // Re-reads the hive under the lock, changes the one value and replaces the file; values
 // receives the key's values as written. False when the hive is missing, unreadable or not
-// a hive, the key is gone, or the file cannot be replaced.
+// a hive, the lock cannot be had, the key is gone, the file would grow past a hive's size,
+// or it cannot be replaced.
 bool StoreValue(const std::string &hivePath, const std::vector<std::string> &key, const Value &value,
                 std::vector<Value> &values)
 {
@@ -536,7 +579,7 @@ bool StoreValue(const std::string &hivePath, const std::vector<std::string> &key
     if (error || stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
         static_cast<uintmax_t>(status.st_size) > kMaxHiveSize || access(file.c_str(), W_OK) != 0)
         return false;
-    HiveLock lock(file, (status.st_mode & 0666) | 0600);
+    HiveLock lock(file, status);
     std::string text;
     mode_t mode;
     if (!lock.Held() || !ReadWholeFile(file, text, &mode))
@@ -553,8 +596,10 @@ bool StoreValue(const std::string &hivePath, const std::vector<std::string> &key
         values = current;
         return true;
     }
+    // A file past the limit would read as no hive at all: what fits stays as it is.
     hive->SetValue(key, value);
-    if (!ReplaceFile(file, hive->Text(), mode))
+    const std::string changed = hive->Text();
+    if (changed.size() > kMaxHiveSize || !ReplaceFile(file, changed, mode))
         return false;
     values = hive->ValuesOf(key);
     return true;

@@ -10,6 +10,7 @@
 // values compare without regard to case; the file keeps its spelling.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -34,6 +35,10 @@ constexpr DWORD REG_MULTI_SZ = 7;
 
 // A hive is a few kilobytes; a larger file is not read as one.
 constexpr size_t kMaxHiveSize = 4 << 20;
+
+// How long a write waits for another writer's lock before it fails: long enough for
+// another program's save to end, short enough not to freeze a window. A test may shorten it.
+extern std::chrono::milliseconds HiveLockWait;
 
 // Opens the hive, or a file kept beside it, for reading: a descriptor only for a regular
 // file of at most maxSize bytes, -1 for anything else (a FIFO, a device, a directory).

@@ -7,15 +7,22 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <set>
+#include <thread>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
+
+using namespace std::chrono_literals;
 
 const std::string kConfigKey = "Software\\Vandrel\\Tavlo\\Parameters\\mySQL";
 
@@ -219,10 +226,10 @@ TEST_F(RegistryTest, WritingIntoAKeyImpliedByADeeperOneGivesItASection)
     EXPECT_EQ(Read(kConfigKey + "\\2", "Host"), "h");
 }
 
-void ExpectWriteFails(TRegistry &reg, const std::string &name)
+void ExpectWriteFails(TRegistry &reg, const std::string &name, const std::string &text = "x")
 {
     try {
-        reg.WriteString(name, "x");
+        reg.WriteString(name, text);
         ADD_FAILURE() << "the write of " << name << " succeeded";
     } catch (const ERegistryException &e) {
         EXPECT_EQ(e.Message, "Failed to set data for '" + name + "'");
@@ -308,14 +315,19 @@ struct NotAFile {
     std::function<void(const std::filesystem::path &)> make;
 };
 
-TEST_F(RegistryTest, AHiveThatIsNoRegularFileOfAHivesSizeReadsAsMissingAndIsNeverWritten)
+// A hive of exactly size bytes: the configurations key, then a comment that fills it up.
+std::string HiveOfSize(size_t size)
 {
     const std::string header = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Vandrel\\Tavlo\\Parameters\\mySQL]\n"
                                "\"Configuratie\"=\"2\"\n; ";
-    const auto ofSize = [&](size_t size) { return header + std::string(size - header.size() - 1, '-') + "\n"; };
+    return header + std::string(size - header.size() - 1, '-') + "\n";
+}
+
+TEST_F(RegistryTest, AHiveThatIsNoRegularFileOfAHivesSizeReadsAsMissingAndIsNeverWritten)
+{
     const NotAFile cases[] = {
         {"a directory", [](const auto &path) { std::filesystem::create_directory(path); }},
-        {"a file too large for a hive", [&](const auto &path) { WriteFileBytes(path, ofSize(kMaxHiveSize + 1)); }},
+        {"a file too large for a hive", [&](const auto &path) { WriteFileBytes(path, HiveOfSize(kMaxHiveSize + 1)); }},
         {"a FIFO without a writer", [](const auto &path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
         {"a link to /dev/zero", [](const auto &path) { std::filesystem::create_symlink("/dev/zero", path); }},
     };
@@ -340,8 +352,40 @@ TEST_F(RegistryTest, AHiveThatIsNoRegularFileOfAHivesSizeReadsAsMissingAndIsNeve
     alarm(0);
     EXPECT_FALSE(std::filesystem::exists("/dev/zero.lock"));
 
-    WriteHive(ofSize(kMaxHiveSize));
+    WriteHive(HiveOfSize(kMaxHiveSize));
     EXPECT_EQ(Read(kConfigKey, "Configuratie"), "2") << "a file of the largest size";
+}
+
+struct GrowCase {
+    const char *name;
+    const char *text;
+    bool fits;
+};
+
+TEST_F(RegistryTest, ASaveThatWouldPassTheSizeLimitWritesNothing)
+{
+    // Three bytes short of the limit; "Configuratie" holds "2".
+    const std::string before = HiveOfSize(kMaxHiveSize - 3);
+    const GrowCase cases[] = {
+        {"Configuratie", "2345", true}, // up to the limit itself
+        {"Configuratie", "23456", false},
+        {"Naam1", "", false}, // a line of its own
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " = " + c.text);
+        WriteHive(before);
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(kConfigKey, false));
+        if (c.fits) {
+            reg.WriteString(c.name, c.text);
+            EXPECT_EQ(HiveText().size(), kMaxHiveSize);
+            EXPECT_EQ(Read(kConfigKey, c.name), c.text);
+        } else {
+            ExpectWriteFails(reg, c.name, c.text);
+            EXPECT_TRUE(HiveText() == before) << "the file changed"; // a diff of 4 MiB says no more
+            EXPECT_EQ(Read(kConfigKey, "Configuratie"), "2");
+        }
+    }
 }
 
 // A configuration as the options window finds it, between an unrelated key and another
@@ -586,6 +630,137 @@ TEST_F(RegistryTest, WritersAtOnceLoseNothing)
     EXPECT_EQ(Read(kConfigKey, "Configuratie"), "2");
 }
 
+// Another process that holds the hive's lock when this returns and lets it go after
+// holdFor; -1 when it could not take it.
+pid_t HoldLock(const std::filesystem::path &lock, std::chrono::milliseconds holdFor)
+{
+    int ready[2];
+    if (pipe(ready) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        const int fd = open(lock.c_str(), O_RDWR | O_CREAT, 0600);
+        const char held = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (write(ready[1], &held, 1) == 1 && held)
+            std::this_thread::sleep_for(holdFor);
+        _exit(0);
+    }
+    close(ready[1]);
+    char held = 0;
+    const bool told = child > 0 && read(ready[0], &held, 1) == 1;
+    close(ready[0]);
+    return told && held ? child : -1;
+}
+
+struct HeldLockCase {
+    const char *what;
+    std::chrono::milliseconds holdFor;
+    bool saved;
+};
+
+TEST_F(RegistryTest, ASaveWaitsForAnotherWritersLockOnlySoLong)
+{
+    WriteHive(kReadingHive);
+    const auto usualWait = HiveLockWait;
+    HiveLockWait = 1s;
+    const HeldLockCase cases[] = {
+        {"a lock let go within the wait", 100ms, true},
+        {"a lock held past the wait", 20s, false},
+    };
+    // A save that waits without end ends the test here instead of hanging it.
+    alarm(10);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        // Nothing ends the loop early, which would leave the alarm set.
+        const pid_t holder = HoldLock(folder / "registry.reg.lock", c.holdFor);
+        if (holder < 0) {
+            ADD_FAILURE() << "no process took the lock";
+            continue;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        TRegistry reg;
+        EXPECT_TRUE(reg.OpenKey(kConfigKey, false));
+        if (c.saved) {
+            EXPECT_NO_THROW(reg.WriteString("Configuratie", "3"));
+            EXPECT_EQ(Read(kConfigKey, "Configuratie"), "3");
+        } else {
+            const std::string before = HiveText();
+            ExpectWriteFails(reg, "Configuratie");
+            EXPECT_GE(std::chrono::steady_clock::now() - start, HiveLockWait);
+            EXPECT_EQ(HiveText(), before);
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, HiveLockWait + 3s);
+        kill(holder, SIGKILL);
+        waitpid(holder, nullptr, 0);
+    }
+    alarm(0);
+    HiveLockWait = usualWait;
+}
+
+struct LockModeCase {
+    mode_t hive;
+    mode_t lockBefore; // 0: no lock yet
+    mode_t lock;
+};
+
+TEST_F(RegistryTest, OnlyThoseWhoMayWriteTheHiveCanOpenItsLock)
+{
+    const auto lock = folder / "registry.reg.lock";
+    const LockModeCase cases[] = {
+        {0600, 0, 0600},
+        {0644, 0, 0600},
+        {0660, 0, 0660},
+        {0666, 0, 0666},
+        {0600, 0644, 0600}, // left open by an earlier build
+        {0664, 0600, 0660}, // too narrow for the group's writers
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << std::oct << c.hive << " " << c.lockBefore);
+        WriteHive(kReadingHive);
+        ASSERT_EQ(chmod(hive.c_str(), c.hive), 0);
+        std::filesystem::remove(lock);
+        if (c.lockBefore) {
+            WriteFileBytes(lock, "");
+            ASSERT_EQ(chmod(lock.c_str(), c.lockBefore), 0);
+        }
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(kConfigKey, false));
+        reg.WriteString("Configuratie", "3");
+        struct stat status;
+        ASSERT_EQ(stat(lock.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, c.lock);
+    }
+}
+
+TEST_F(RegistryTest, ALockThatIsNoRegularFileOfItsOwnIsNotUsed)
+{
+    const auto lock = folder / "registry.reg.lock", elsewhere = folder / "elsewhere";
+    const NotAFile cases[] = {
+        {"a link to a file", [&](const auto &path) { std::filesystem::create_symlink(elsewhere, path); }},
+        {"a second name of a file", [&](const auto &path) { std::filesystem::create_hard_link(elsewhere, path); }},
+        {"a FIFO", [](const auto &path) { mkfifo(path.c_str(), 0600); }},
+    };
+    // A lock that waits to be opened ends the test here instead of hanging it.
+    alarm(3);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteHive(kReadingHive);
+        chmod(hive.c_str(), 0600);
+        WriteFileBytes(elsewhere, "");
+        chmod(elsewhere.c_str(), 0644);
+        c.make(lock);
+        TRegistry reg;
+        EXPECT_TRUE(reg.OpenKey(kConfigKey, false));
+        ExpectWriteFails(reg, "Configuratie");
+        EXPECT_EQ(HiveText(), kReadingHive);
+        struct stat status;
+        EXPECT_EQ(stat(elsewhere.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0644u) << "the file elsewhere is left alone";
+        std::filesystem::remove(lock);
+    }
+    alarm(0);
+}
+
 TEST_F(RegistryTest, WriteReplacesTheFileWholeAndKeepsItsPermissions)
 {
     WriteHive(kReadingHive);
@@ -612,10 +787,14 @@ TEST_F(RegistryTest, AWriteByAnotherUserKeepsTheHiveWithItsOwner)
     TRegistry reg;
     ASSERT_TRUE(reg.OpenKey(kConfigKey, false));
     reg.WriteString("Configuratie", "3");
-    struct stat after;
-    ASSERT_EQ(stat(hive.c_str(), &after), 0);
-    EXPECT_EQ(after.st_uid, 65534u);
-    EXPECT_EQ(after.st_gid, 65534u);
+    // The lock, too, is the owner's, who could not open it otherwise.
+    for (const auto &file : {hive, folder / "registry.reg.lock"}) {
+        SCOPED_TRACE(file.filename());
+        struct stat after;
+        ASSERT_EQ(stat(file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_uid, 65534u);
+        EXPECT_EQ(after.st_gid, 65534u);
+    }
 }
 
 TEST_F(RegistryTest, AHiveReachedThroughALinkStaysALink)
