@@ -55,6 +55,9 @@ private:
     MYSQL *mysql;
 };
 
+// The process of the private server, as scripts/dbserver recorded it; 0 when none is recorded.
+int ServerPid();
+
 // While it lives, the private server is stopped; it is started again on the same data and
 // socket when it goes, also when the test fails, so the tests after it find it up.
 class StoppedServer {
