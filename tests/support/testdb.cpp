@@ -142,6 +142,7 @@ HungServer::HungServer(int watchdogSeconds) : serverPid_(ServerPid())
         throw std::runtime_error("the private server's pid file names no process");
     watchdogPid_ = fork();
     if (watchdogPid_ == 0) {
+        setsid(); // a signal to the test's process group leaves the watchdog
         sleep(static_cast<unsigned>(watchdogSeconds));
         kill(serverPid_, SIGCONT);
         _exit(0);

@@ -70,7 +70,7 @@ public:
 
 // While it lives, the private server is frozen (SIGSTOP): connections to it are taken but
 // never answered, as by a hung server. It goes on when this goes, also when the test fails;
-// a watchdog lets it go on after the given time even if the test process dies.
+// a watchdog lets it go on after the given time even if the test process or its group dies.
 class HungServer {
 public:
     explicit HungServer(int watchdogSeconds);
