@@ -523,11 +523,15 @@ TEST_F(InstallerRun, ALineLongerThanTheServerTakesIsCountedAsPresent)
 TEST_F(InstallerRun, ValuesAreStoredExactlyAsTheFileHasThem)
 {
     MakeWordTable();
-    WriteList(" it's \"q\" \\ \t12\t cat \tr1 \t r2\t5\t6 \n" "caf\xe9\t4\t\t\t\t0\t0\n");
+    // A quote and a backslash in every value, in either order among the texts; a number keeps
+    // its digits.
+    WriteList(" it's \"q\" \\ \t12\t cat \tr1 \t r2\t5\t6 \n" "caf\xe9\t4\t\t\t\t0\t0\n"
+              "o'\\k\t3'\\\tc\\'\tr'\\1\t'r\\2\t5'\\\t6'\\\n");
     EXPECT_EQ(Run(), kDone);
     EXPECT_EQ(db->Query("SELECT * FROM tl.tlbank"),
               (testdb::Rows{{" it's \"q\" \\ ", "12", " cat ", "r1 ", " r2", "5", "6"},
-                            {"caf\xe9", "4", "", "", "", "0", "0"}}));
+                            {"caf\xe9", "4", "", "", "", "0", "0"},
+                            {"o'\\k", "3", "c\\'", "r'\\1", "'r\\2", "5", "6"}}));
 }
 
 TEST_F(InstallerRun, DuplicatesInTheFileAndInTheTableCountAsPresent)
