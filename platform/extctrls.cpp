@@ -43,6 +43,11 @@ TTimer::TTimer(TForm *owner, std::string name, int interval) : TComponent(owner,
     timer_->start();
 }
 
+int TTimer::Interval() const
+{
+    return timer_->interval();
+}
+
 TTimer::~TTimer()
 {
     delete timer_;

@@ -29,6 +29,7 @@ class TTimer : public TComponent {
 public:
     // Enabled from its creation, as the designer leaves it.
     TTimer(TForm *owner, std::string name, int interval);
+    int Interval() const; // milliseconds
     ~TTimer() override;
     void SetEnabled(bool enabled);
     TNotifyEvent OnTimer;

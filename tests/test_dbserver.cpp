@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 TEST(DbServer, AnswersThroughTheNamedSocket)
 {
     SKIP_WITHOUT_TEST_SERVER();
@@ -44,4 +46,18 @@ TEST(DbServer, MadeUserHasExactlyTheGivenGrants)
     ASSERT_EQ(grants.size(), 2u);
     EXPECT_NE(grants[1][0].find("GRANT SELECT ON `tl`.*"), std::string::npos) << grants[1][0];
     db.Execute("DROP USER 'tavlo_reader'@'localhost'");
+}
+
+// A timeout signals the whole process group of the test; a server that the test started
+// again must not go with it, or every later test finds no server.
+TEST(DbServer, AServerStartedAgainByATestLivesInASessionOfItsOwn)
+{
+    SKIP_WITHOUT_TEST_SERVER();
+    { const testdb::StoppedServer stopped; }
+    const pid_t server = testdb::ServerPid();
+    ASSERT_GT(server, 0);
+    EXPECT_NE(getsid(server), getsid(0));
+    EXPECT_NE(getpgid(server), getpgrp());
+    testdb::Connection db;
+    EXPECT_EQ(db.Query("SELECT 1"), (testdb::Rows{{"1"}}));
 }

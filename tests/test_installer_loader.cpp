@@ -10,6 +10,7 @@
 #include "worddb.h"
 
 #include <QEvent>
+#include <QLineEdit>
 #include <QObject>
 #include <QWidget>
 
@@ -28,6 +29,7 @@
 #include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <tuple>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -534,11 +536,15 @@ TEST_F(InstallerRun, ALineLongerThanTheServerTakesIsCountedAsPresent)
 TEST_F(InstallerRun, ValuesAreStoredExactlyAsTheFileHasThem)
 {
     MakeWordTable();
-    WriteList(" it's \"q\" \\ \t12\t cat \tr1 \t r2\t5\t6 \n" "caf\xe9\t4\t\t\t\t0\t0\n");
+    // A quote and a backslash in every value, in either order among the texts; a number keeps
+    // its digits.
+    WriteList(" it's \"q\" \\ \t12\t cat \tr1 \t r2\t5\t6 \n" "caf\xe9\t4\t\t\t\t0\t0\n"
+              "o'\\k\t3'\\\tc\\'\tr'\\1\t'r\\2\t5'\\\t6'\\\n");
     EXPECT_EQ(Run(), kDone);
     EXPECT_EQ(db->Query("SELECT * FROM tl.tlbank"),
               (testdb::Rows{{" it's \"q\" \\ ", "12", " cat ", "r1 ", " r2", "5", "6"},
-                            {"caf\xe9", "4", "", "", "", "0", "0"}}));
+                            {"caf\xe9", "4", "", "", "", "0", "0"},
+                            {"o'\\k", "3", "c\\'", "r'\\1", "'r\\2", "5", "6"}}));
 }
 
 TEST_F(InstallerRun, DuplicatesInTheFileAndInTheTableCountAsPresent)
@@ -579,27 +585,45 @@ TEST_F(InstallerRun, TheCountersAddUpAfterEveryLine)
 // Records the text a box shows each time it is drawn.
 class PaintRecorder : public QObject {
 public:
-    explicit PaintRecorder(TEdit *edit) : edit_(edit) { edit->Widget()->installEventFilter(this); }
-    bool eventFilter(QObject *, QEvent *event) override
+    explicit PaintRecorder(TEdit *edit) { edit->Widget()->installEventFilter(this); }
+    bool eventFilter(QObject *widget, QEvent *event) override
     {
         if (event->type() == QEvent::Paint)
-            drawn.push_back(edit_->Text());
+            drawn.push_back(static_cast<QLineEdit *>(widget)->text().toStdString());
         return false;
     }
     Texts drawn;
-
-private:
-    TEdit *edit_;
 };
 
 TEST_F(InstallerRun, TheCountersAreDrawnWhileTheListLoads)
 {
     MakeWordTable();
-    WriteList(Line("aap") + "\n" + Line("noot") + "\n" + Line("mies") + "\n");
-    PaintRecorder recorder(Form1->gelezenET);
+    // Every insert takes two milliseconds or more, so the load lasts a second or more on
+    // any machine: long enough for the boxes to be drawn several times on the way.
+    db->Execute("CREATE TRIGGER tl.traag BEFORE INSERT ON tl.tlbank FOR EACH ROW SET @pauze = SLEEP(0.002)");
+    std::string list;
+    for (int i = 0; i < 250; ++i)
+        list += Line("w" + std::to_string(i)) + "\n" + Line("w" + std::to_string(i)) + "\n"; // new, then present
+    WriteList(list);
+    PaintRecorder gelezen(Form1->gelezenET), nieuw(Form1->nieuwET), aanwezig(Form1->aanwezigET);
     EXPECT_EQ(Run(), kDone);
-    ASSERT_FALSE(recorder.drawn.empty());
-    EXPECT_EQ(recorder.drawn.front(), "1"); // drawn inside the handler, at the first line
+    ASSERT_EQ(Counters(), (Texts{"500", "250", "250"}));
+    ASSERT_FALSE(gelezen.drawn.empty());
+    EXPECT_EQ(gelezen.drawn.front(), "1"); // drawn inside the handler, at the first line
+    const std::tuple<const char *, const PaintRecorder &, int> boxes[] = {
+        {"gelezenET", gelezen, 500}, {"nieuwET", nieuw, 250}, {"aanwezigET", aanwezig, 250}};
+    for (const auto &[name, recorder, last] : boxes) {
+        SCOPED_TRACE(name);
+        // The counts drawn on the way to the last one, each once: they rise, and there are several.
+        std::vector<int> onTheWay;
+        for (const std::string &text : recorder.drawn) {
+            if (!IsNumber(text) || std::stoi(text) == last || (!onTheWay.empty() && std::stoi(text) == onTheWay.back()))
+                continue;
+            EXPECT_TRUE(onTheWay.empty() || std::stoi(text) > onTheWay.back()) << text << " after " << onTheWay.back();
+            onTheWay.push_back(std::stoi(text));
+        }
+        EXPECT_GE(onTheWay.size(), 3u) << ::testing::PrintToString(recorder.drawn);
+    }
 }
 
 TEST_F(InstallerRun, AMissingFileShowsTheErrorBoxAndStopsTheRun)

@@ -10,6 +10,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -61,6 +62,39 @@ TEST_F(InstallerWindow, OpensOnTheParameterPage)
         EXPECT_EQ(counter->Text(), " ") << counter->Name();
     EXPECT_TRUE(Form1->Button1->Enabled());
     EXPECT_EQ(ui::FocusName(), "Memo1");
+}
+
+// The caption of a label or a button, the title of a group box.
+std::string FixedText(TControl *control)
+{
+    if (auto *label = dynamic_cast<TLabel *>(control))
+        return label->Caption();
+    if (auto *button = dynamic_cast<TButton *>(control))
+        return button->Caption();
+    return qobject_cast<QGroupBox *>(control->Widget())->title().toStdString();
+}
+
+TEST_F(InstallerWindow, BothPagesHoldTheirFixedTexts)
+{
+    const std::pair<TControl *, const char *> texts[] = {
+        {Form1->GroupBox1, " mySQL parameters "},
+        {Form1->Label1, "&Host:"},
+        {Form1->Label2, "&Username:"},
+        {Form1->Label3, "&Password:"},
+        {Form1->Button1, "&Volgende"},
+        {Form1->Button2, "&Annuleren"},
+        {Form1->GroupBox2, " Voortgang installatie "},
+        {Form1->Label4, "Contact zoeken met de mySQL database server"},
+        {Form1->Label5, "Controle aanwezigheid en zonodig aanmaken database"},
+        {Form1->connectOk, "(ok)"},
+        {Form1->databaseOk, "(ok)"},
+        {Form1->GroupBox3, " Vullen database "},
+        {Form1->Label6, "Gelezen:"},
+        {Form1->Label7, "Nieuw:"},
+        {Form1->Label8, "Al aanwezig:"},
+    };
+    for (const auto &[control, text] : texts)
+        EXPECT_EQ(FixedText(control), text) << control->Name();
 }
 
 TEST_F(InstallerWindow, TheIntroductionShowsWholeInItsDesignedPlace)

@@ -24,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <tuple>
 
 namespace {
 
@@ -68,6 +70,20 @@ TEST(StartUp, ThePictureHidesAtTheFirstTickAndStaysHidden)
     EXPECT_TRUE(HoofdVenster->Visible());
     StartFoto->Timer1Timer(nullptr); // a later tick
     EXPECT_FALSE(StartFoto->Visible());
+}
+
+TEST(StartUp, ThePictureHasItsFixedSettings)
+{
+    finder::Restart();
+    const std::tuple<const char *, std::string, std::string> settings[] = {
+        {"caption", StartFoto->Caption(), "StartFoto"},
+        {"width", std::to_string(StartFoto->Width()), "461"},
+        {"height", std::to_string(StartFoto->Height()), "374"},
+        {"name on the band", StartFoto->Label1->Caption(), "Tavlo "},
+        {"milliseconds between the timer's ticks", std::to_string(StartFoto->Timer1->Interval()), "3000"},
+    };
+    for (const auto &[what, shown, designed] : settings)
+        EXPECT_EQ(shown, designed) << what;
 }
 
 TEST_F(MainWindow, StartsOnTheInputPageWithTheFocusOnTheTabs)

@@ -403,6 +403,24 @@ TEST_F(OptionsWindow, TheShortcutOfAnnulerenLeavesWithoutLeavingTheNameField)
     EXPECT_EQ(Entries(), kNames) << "no OnExit: the focus never moved";
 }
 
+TEST_F(OptionsWindow, TheStoredNumberAtEitherEndOfOneToFiveShowsThatEntryAndItsSettings)
+{
+    const std::tuple<std::string, int, const char *> cases[] = {{"1", 0, "Thuis"}, {"5", 4, "Test"}};
+    for (const auto &[stored, index, name] : cases) {
+        SCOPED_TRACE(stored);
+        WriteHive(Hive("\"Configuratie\"=\"" + stored + "\"\n"));
+        ui::BoxWatcher boxes;
+        Open();
+        EXPECT_TRUE(boxes.Boxes().empty());
+        EXPECT_EQ(Entries(), kNames);
+        EXPECT_EQ(Combo()->ItemIndex(), index);
+        EXPECT_EQ(Combo()->Text(), name);
+        EXPECT_EQ(optiesForm->ConfigIndex, index);
+        EXPECT_EQ(Boxes(), (std::vector<std::string>{"host" + stored, "user" + stored, "pw" + stored}));
+        ui::Alt('A');
+    }
+}
+
 TEST_F(OptionsWindow, AStoredNumberWithBlanksOrZerosSelectsItsEntryButLoadsNoSubkey)
 {
     for (const char *stored : {" 3", "03"}) {

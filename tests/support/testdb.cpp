@@ -118,6 +118,13 @@ int RunDbServer(const std::string &command)
 
 } // namespace
 
+int ServerPid()
+{
+    int pid = 0;
+    std::ifstream(ServerFolder() / "mariadbd.pid") >> pid;
+    return pid;
+}
+
 StoppedServer::StoppedServer()
 {
     if (RunDbServer("stop") != 0)
@@ -130,13 +137,13 @@ StoppedServer::~StoppedServer()
         ADD_FAILURE() << "the private server did not start again";
 }
 
-HungServer::HungServer(int watchdogSeconds) : serverPid_(0)
+HungServer::HungServer(int watchdogSeconds) : serverPid_(ServerPid())
 {
-    std::ifstream(ServerFolder() / "mariadbd.pid") >> serverPid_;
     if (serverPid_ <= 0)
         throw std::runtime_error("the private server's pid file names no process");
     watchdogPid_ = fork();
     if (watchdogPid_ == 0) {
+        setsid(); // a signal to the test's process group leaves the watchdog
         sleep(static_cast<unsigned>(watchdogSeconds));
         kill(serverPid_, SIGCONT);
         _exit(0);

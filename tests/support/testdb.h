@@ -58,6 +58,9 @@ private:
     MYSQL *mysql;
 };
 
+// The process of the private server, as scripts/dbserver recorded it; 0 when none is recorded.
+int ServerPid();
+
 // While it lives, the private server is stopped; it is started again on the same data and
 // socket when it goes, also when the test fails, so the tests after it find it up.
 class StoppedServer {
@@ -70,7 +73,7 @@ public:
 
 // While it lives, the private server is frozen (SIGSTOP): connections to it are taken but
 // never answered, as by a hung server. It goes on when this goes, also when the test fails;
-// a watchdog lets it go on after the given time even if the test process dies.
+// a watchdog lets it go on after the given time even if the test process or its group dies.
 class HungServer {
 public:
     explicit HungServer(int watchdogSeconds);
