@@ -131,8 +131,9 @@ TEST_P(OneResend, FollowsALostConnectionOnly)
     EXPECT_EQ(outcome, c.outcome);
     EXPECT_EQ(reconnects, c.reconnects);
     ASSERT_EQ(builtFor.size(), 1u + c.reconnects);
-    if (c.reconnects)
+    if (c.reconnects) {
         EXPECT_EQ(builtFor[1], second->conn);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
