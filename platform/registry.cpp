@@ -584,22 +584,6 @@ std::string EnvironmentText(const char *name)
 
 } // namespace
 
-int OpenRegularFile(const std::string &path, size_t maxSize, mode_t *mode)
-{
-    // O_NONBLOCK lets a FIFO open without a writer; a regular file reads as without it.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    struct stat status;
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || static_cast<uintmax_t>(status.st_size) > maxSize) {
-        close(fd);
-        return -1;
-    }
-    if (mode)
-        *mode = status.st_mode & 07777;
-    return fd;
-}
-
 std::string RegistryHivePath()
 {
     if (std::string named = EnvironmentText("TAVLO_REGISTRY"); !named.empty())

@@ -15,8 +15,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/types.h>
-
 using DWORD = uint32_t;
 using HKEY = uintptr_t;
 using REGSAM = uint32_t;
@@ -34,11 +32,6 @@ constexpr DWORD REG_MULTI_SZ = 7;
 
 // A hive is a few kilobytes; a larger file is not read as one.
 constexpr size_t kMaxHiveSize = 4 << 20;
-
-// Opens the hive, or a file kept beside it, for reading: a descriptor only for a regular
-// file of at most maxSize bytes, -1 for anything else (a FIFO, a device, a directory).
-// The opening never waits, not even for a FIFO's writer.
-int OpenRegularFile(const std::string &path, size_t maxSize, mode_t *mode = nullptr);
 
 // The hive file: $TAVLO_REGISTRY, else $XDG_CONFIG_HOME/tavlo/registry.reg,
 // else ~/.config/tavlo/registry.reg.
