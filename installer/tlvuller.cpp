@@ -286,18 +286,18 @@ bool DirectoryExists(const std::string &path)
 {
     switch (error) {
     case ENOENT:
-        throw EInOutError(DirectoryExists(path) ? "File not found" : "Invalid filename", error);
+        throw EInOutError(DirectoryExists(path) ? "File not found" : "Invalid filename");
     case ENOTDIR:
     case ENAMETOOLONG:
-        throw EInOutError("Invalid filename", error);
+        throw EInOutError("Invalid filename");
     case EMFILE:
     case ENFILE:
-        throw EInOutError("Too many open files", error);
+        throw EInOutError("Too many open files");
     case EACCES:
     case EPERM:
-        throw EInOutError("File access denied", error);
+        throw EInOutError("File access denied");
     default:
-        throw EInOutError("I/O error " + std::to_string(error), error);
+        throw EInOutError("I/O error " + std::to_string(error));
     }
 }
 

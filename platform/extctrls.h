@@ -30,7 +30,6 @@ public:
     // Enabled from its creation, as the designer leaves it.
     TTimer(TForm *owner, std::string name, int interval);
     ~TTimer() override;
-    void SetEnabled(bool enabled);
     TNotifyEvent OnTimer;
 
 private:

@@ -17,7 +17,6 @@
 #include <unistd.h>
 
 const HKEY HKEY_LOCAL_MACHINE = 0x80000002;
-const REGSAM KEY_ALL_ACCESS = 0xF003F;
 
 namespace {
 

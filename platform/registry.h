@@ -17,10 +17,8 @@
 
 using DWORD = uint32_t;
 using HKEY = uintptr_t;
-using REGSAM = uint32_t;
 
 extern const HKEY HKEY_LOCAL_MACHINE;
-extern const REGSAM KEY_ALL_ACCESS;
 
 // Value types, numbered as the hive file's hex(N) gives them.
 constexpr DWORD REG_NONE = 0;
@@ -39,11 +37,10 @@ std::string RegistryHivePath();
 
 class TRegistry {
 public:
-    // Root HKEY_LOCAL_MACHINE; keys are opened with full access.
+    // Root HKEY_LOCAL_MACHINE.
     TRegistry();
 
     HKEY RootKey;
-    const REGSAM Access = KEY_ALL_ACCESS;
 
     // Opens an existing key by its path below the root; never creates one, whatever
     // canCreate says. False when the key is missing or the file cannot be read or is no

@@ -26,11 +26,10 @@ public:
     using Exception::Exception;
 };
 
-// File errors carry the operating system's error number besides the message.
+// File errors: the message names the cause.
 class EInOutError : public Exception {
 public:
-    EInOutError(std::string message, int errorCode) : Exception(std::move(message)), ErrorCode(errorCode) {}
-    int ErrorCode;
+    using Exception::Exception;
 };
 
 // "Format" with one %s, the only form the library's messages use.
