@@ -464,9 +464,11 @@ bool ReplaceFile(const std::string &path, const std::string &text, mode_t mode)
         return false;
     // The new file keeps the old one's owner and group, so the hive stays readable by
     // whoever read it; where the writer may not give a file away, the group at least.
+    // Where not even that, it has the writer's group, which gets what everyone has.
     struct stat old;
-    if (stat(path.c_str(), &old) == 0 && fchown(fd, old.st_uid, old.st_gid) != 0)
-        [[maybe_unused]] const int groupKept = fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    if (stat(path.c_str(), &old) == 0 && fchown(fd, old.st_uid, old.st_gid) != 0
+        && fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0)
+        mode = (mode & ~S_IRWXG) | ((mode & S_IRWXO) << 3);
     bool written = fchmod(fd, mode) == 0 && WriteAll(fd, text) && fsync(fd) == 0;
     const bool closed = close(fd) == 0;
     if (!written || !closed || rename(temporary.c_str(), path.c_str()) != 0) {
