@@ -5,11 +5,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -284,19 +284,18 @@ bool DirectoryExists(const std::string &path)
 {
     switch (error) {
     case ENOENT:
-        throw EInOutError(DirectoryExists(path) ? "File not found" : "Invalid filename", error);
+        throw EInOutError(DirectoryExists(path) ? "File not found" : "Invalid filename");
     case ENOTDIR:
     case ENAMETOOLONG:
-        throw EInOutError("Invalid filename", error);
+        throw EInOutError("Invalid filename");
     case EMFILE:
     case ENFILE:
-        throw EInOutError("Too many open files", error);
+        throw EInOutError("Too many open files");
     case EACCES:
     case EPERM:
-    case EISDIR:
-        throw EInOutError("File access denied", error);
+        throw EInOutError("File access denied");
     default:
-        throw EInOutError("I/O error " + std::to_string(error), error);
+        throw EInOutError("I/O error " + std::to_string(error));
     }
 }
 
@@ -306,8 +305,9 @@ constexpr char kCtrlZ = 26;
 } // namespace
 
 TWordListFile::TWordListFile(const std::string &path, size_t longestLine)
-    : path_(path), longestLine_(longestLine), fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)), buffer_(kReadBlock)
+    : path_(path), longestLine_(longestLine), fd_(OpenRegularFile(path, SIZE_MAX)), buffer_(kReadBlock)
 {
+    // Only a regular file is read: a FIFO would hold the window, a device might never end.
     if (fd_ < 0)
         RaiseFileError(errno, path_);
 }

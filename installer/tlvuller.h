@@ -49,10 +49,11 @@ extern std::string SqlText;
 // runs as tlvuller, else in the current directory.
 std::string WordListFile(const std::vector<std::string> &arguments, const std::string &exeName);
 
-// The word-list file, opened read-only and read line by line. A line ends at a line feed;
-// carriage returns are dropped; a Ctrl-Z where a line would begin ends the file. Of a line
-// longer than longestLine only its start is kept, so memory stays bounded whatever the
-// file holds. Failures raise EInOutError with the message the user sees.
+// The word-list file, opened read-only and read line by line; anything but a regular file
+// is refused as a file without access. A line ends at a line feed; carriage returns are
+// dropped; a Ctrl-Z where a line would begin ends the file. Of a line longer than
+// longestLine only its start is kept, so memory stays bounded whatever the file holds.
+// Failures raise EInOutError with the message the user sees.
 class TWordListFile {
 public:
     TWordListFile(const std::string &path, size_t longestLine);

@@ -148,14 +148,6 @@ bool TWinControl::Focused() const
     return FocusWidget()->hasFocus();
 }
 
-int TWinControl::TabOrder() const
-{
-    if (!Parent())
-        return 0;
-    const auto &list = Parent()->tabList_;
-    return static_cast<int>(std::find(list.begin(), list.end(), this) - list.begin());
-}
-
 void TWinControl::SetTabOrder(int order)
 {
     if (!Parent())
@@ -168,16 +160,8 @@ void TWinControl::SetTabOrder(int order)
         OwnerForm()->ApplyTabOrder();
 }
 
-void TWinControl::SetTabStop(bool tabStop)
-{
-    tabStop_ = tabStop;
-    if (focusable_)
-        FocusWidget()->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
-}
-
 void TWinControl::NeverFocus()
 {
-    focusable_ = false;
     tabStop_ = false;
     FocusWidget()->setFocusPolicy(Qt::NoFocus);
 }

@@ -102,12 +102,9 @@ public:
     void SetFocus();
     bool Focused() const;
     bool CanFocus() const { return Showing(); }
-    // The place among the parent's windowed controls; setting it moves the others along.
-    int TabOrder() const;
+    // Puts it at that place among the parent's windowed controls; those after it move along.
     void SetTabOrder(int order);
     bool TabStop() const { return tabStop_; }
-    // Off keeps the control out of the Tab chain; a click still focuses it.
-    void SetTabStop(bool tabStop);
     const std::vector<TControl *> &Controls() const { return controls_; }
 
     // Offers an access key to the children: labels first, then the windowed controls,
@@ -130,7 +127,6 @@ private:
     std::vector<TControl *> controls_;
     std::vector<TWinControl *> tabList_;
     bool tabStop_ = true;
-    bool focusable_ = true;
 };
 
 // "&Zoeken" has the access key Z; "&&" is a literal ampersand.

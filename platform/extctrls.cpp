@@ -52,11 +52,3 @@ TTimer::~TTimer()
 {
     delete timer_;
 }
-
-void TTimer::SetEnabled(bool enabled)
-{
-    if (enabled)
-        timer_->start();
-    else
-        timer_->stop();
-}

@@ -31,7 +31,6 @@ public:
     TTimer(TForm *owner, std::string name, int interval);
     int Interval() const; // milliseconds
     ~TTimer() override;
-    void SetEnabled(bool enabled);
     TNotifyEvent OnTimer;
 
 private:

@@ -21,12 +21,17 @@
 #include <QProxyStyle>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSocketNotifier>
 #include <QStyleFactory>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <cerrno>
+#include <csignal>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 TApplication *Application = nullptr;
@@ -184,6 +189,19 @@ void ExecMessageBox(QMessageBox::Icon icon, const QString &caption, const QStrin
     box.exec();
     if (owner)
         owner->removeEventFilter(&box);
+}
+
+// SIGTERM and SIGHUP reach the message loop through this pipe: a signal handler may do
+// little more than write to it.
+int endingPipe[2] = {-1, -1};
+
+void OnEndingSignal(int)
+{
+    const int savedErrno = errno;
+    // A full pipe holds a byte already, and that one ends the program.
+    while (write(endingPipe[1], "", 1) < 0 && errno == EINTR) {
+    }
+    errno = savedErrno;
 }
 
 } // namespace
@@ -558,6 +576,22 @@ void TApplication::AddForm(TForm *form)
 
 void TApplication::Run()
 {
+    // Without the pipe the signals keep their default, which ends the program at once.
+    if (!endingSignals_ && pipe2(endingPipe, O_NONBLOCK | O_CLOEXEC) == 0) {
+        endingSignals_ = new QSocketNotifier(endingPipe[0], QSocketNotifier::Read, qApp);
+        QObject::connect(endingSignals_, &QSocketNotifier::activated, qApp, [this] {
+            char bytes[16];
+            while (read(endingPipe[0], bytes, sizeof bytes) > 0) {
+            }
+            Terminate();
+        });
+        struct sigaction action = {};
+        action.sa_handler = OnEndingSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART; // a statement or a read in progress goes on
+        sigaction(SIGTERM, &action, nullptr);
+        sigaction(SIGHUP, &action, nullptr);
+    }
     if (mainForm_ && !mainForm_->Visible())
         mainForm_->Show();
     if (!terminated_)

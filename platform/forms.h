@@ -9,6 +9,7 @@
 #include <memory>
 
 class QEventLoop;
+class QSocketNotifier;
 class TMainMenu;
 class FormWidget;
 class QScrollArea;
@@ -116,6 +117,8 @@ public:
         AddForm(reference);
     }
     TForm *MainForm() const { return mainForm_; }
+    // The message loop, until the main window closes or SIGTERM or SIGHUP ends the program
+    // as that close does.
     void Run();
     void Terminate();
     bool Terminated() const { return terminated_; }
@@ -137,6 +140,7 @@ private:
     std::vector<std::string> params_;
     std::vector<TForm *> forms_;
     TForm *mainForm_ = nullptr;
+    QSocketNotifier *endingSignals_ = nullptr;
     bool terminated_ = false;
     bool initialized_ = false;
 };

@@ -18,7 +18,6 @@
 #include <unistd.h>
 
 const HKEY HKEY_LOCAL_MACHINE = 0x80000002;
-const REGSAM KEY_ALL_ACCESS = 0xF003F;
 std::chrono::milliseconds HiveLockWait{3000};
 
 namespace {
@@ -458,11 +457,11 @@ bool WriteAll(int fd, const std::string &text)
 }
 
 // Gives a file the hive's owner and group; where the writer may not give a file away,
-// the group at least.
-void TakeOwnerOf(int fd, const struct stat &hive)
+// the group at least. False when not even that: the file has the writer's group, which
+// is to get no more than everyone has.
+bool TakeOwnerOf(int fd, const struct stat &hive)
 {
-    if (fchown(fd, hive.st_uid, hive.st_gid) != 0)
-        [[maybe_unused]] const int groupKept = fchown(fd, static_cast<uid_t>(-1), hive.st_gid);
+    return fchown(fd, hive.st_uid, hive.st_gid) == 0 || fchown(fd, static_cast<uid_t>(-1), hive.st_gid) == 0;
 }
 
 // Writes a temporary file beside the hive and renames it over the hive, so a reader or a
@@ -476,8 +475,8 @@ bool ReplaceFile(const std::string &path, const std::string &text, mode_t mode)
     // The new file keeps the old one's owner and group, so the hive stays readable by
     // whoever read it.
     struct stat old;
-    if (stat(path.c_str(), &old) == 0)
-        TakeOwnerOf(fd, old);
+    if (stat(path.c_str(), &old) == 0 && !TakeOwnerOf(fd, old))
+        mode = (mode & ~S_IRWXG) | ((mode & S_IRWXO) << 3);
     bool written = fchmod(fd, mode) == 0 && WriteAll(fd, text) && fsync(fd) == 0;
     const bool closed = close(fd) == 0;
     if (!written || !closed || rename(temporary.c_str(), path.c_str()) != 0) {
@@ -628,22 +627,6 @@ std::string EnvironmentText(const char *name)
 }
 
 } // namespace
-
-int OpenRegularFile(const std::string &path, size_t maxSize, mode_t *mode)
-{
-    // O_NONBLOCK lets a FIFO open without a writer; a regular file reads as without it.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    struct stat status;
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || static_cast<uintmax_t>(status.st_size) > maxSize) {
-        close(fd);
-        return -1;
-    }
-    if (mode)
-        *mode = status.st_mode & 07777;
-    return fd;
-}
 
 std::string RegistryHivePath()
 {

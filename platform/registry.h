@@ -16,14 +16,10 @@
 #include <string>
 #include <vector>
 
-#include <sys/types.h>
-
 using DWORD = uint32_t;
 using HKEY = uintptr_t;
-using REGSAM = uint32_t;
 
 extern const HKEY HKEY_LOCAL_MACHINE;
-extern const REGSAM KEY_ALL_ACCESS;
 
 // Value types, numbered as the hive file's hex(N) gives them.
 constexpr DWORD REG_NONE = 0;
@@ -40,22 +36,16 @@ constexpr size_t kMaxHiveSize = 4 << 20;
 // another program's save to end, short enough not to freeze a window. A test may shorten it.
 extern std::chrono::milliseconds HiveLockWait;
 
-// Opens the hive, or a file kept beside it, for reading: a descriptor only for a regular
-// file of at most maxSize bytes, -1 for anything else (a FIFO, a device, a directory).
-// The opening never waits, not even for a FIFO's writer.
-int OpenRegularFile(const std::string &path, size_t maxSize, mode_t *mode = nullptr);
-
 // The hive file: $TAVLO_REGISTRY, else $XDG_CONFIG_HOME/tavlo/registry.reg,
 // else ~/.config/tavlo/registry.reg.
 std::string RegistryHivePath();
 
 class TRegistry {
 public:
-    // Root HKEY_LOCAL_MACHINE; keys are opened with full access.
+    // Root HKEY_LOCAL_MACHINE.
     TRegistry();
 
     HKEY RootKey;
-    const REGSAM Access = KEY_ALL_ACCESS;
 
     // Opens an existing key by its path below the root; never creates one, whatever
     // canCreate says. False when the key is missing or the file cannot be read or is no

@@ -1,5 +1,11 @@
 #include "sysutils.h"
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 std::string FormatMessage(const std::string &pattern, const std::string &argument)
 {
     std::string result = pattern;
@@ -87,4 +93,28 @@ int32_t StrToInt(const std::string &text)
 std::string IntToStr(int64_t value)
 {
     return std::to_string(value);
+}
+
+int OpenRegularFile(const std::string &path, size_t maxSize, mode_t *mode)
+{
+    // O_NONBLOCK lets a FIFO open without a writer; a regular file reads as without it.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat status;
+    int error = 0;
+    if (fstat(fd, &status) != 0)
+        error = errno;
+    else if (!S_ISREG(status.st_mode))
+        error = EACCES;
+    else if (static_cast<uintmax_t>(status.st_size) > maxSize)
+        error = EFBIG;
+    if (error != 0) {
+        close(fd);
+        errno = error;
+        return -1;
+    }
+    if (mode)
+        *mode = status.st_mode & 07777;
+    return fd;
 }

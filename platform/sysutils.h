@@ -1,9 +1,12 @@
-// Exceptions and conversions of the class library the programs are written against.
+// Exceptions, conversions and file opening of the class library the programs are written
+// against.
 #pragma once
 
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+
+#include <sys/types.h>
 
 // Base of the library's exceptions; Message is what the error box shows.
 class Exception : public std::exception {
@@ -23,11 +26,10 @@ public:
     using Exception::Exception;
 };
 
-// File errors carry the operating system's error number besides the message.
+// File errors: the message names the cause.
 class EInOutError : public Exception {
 public:
-    EInOutError(std::string message, int errorCode) : Exception(std::move(message)), ErrorCode(errorCode) {}
-    int ErrorCode;
+    using Exception::Exception;
 };
 
 // "Format" with one %s, the only form the library's messages use.
@@ -47,3 +49,9 @@ IntegerReading ReadInteger(const std::string &text);
 int32_t StrToInt(const std::string &text);
 
 std::string IntToStr(int64_t value);
+
+// Opens a file for reading without waiting, not even for a FIFO's writer: a descriptor only
+// for a regular file of at most maxSize bytes. Else -1 with errno set: the opening's own
+// error, EACCES for a file that is not a regular one (a FIFO, a device, a directory), EFBIG
+// for one that is too large.
+int OpenRegularFile(const std::string &path, size_t maxSize, mode_t *mode = nullptr);

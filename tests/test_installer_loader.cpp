@@ -640,6 +640,37 @@ TEST_F(InstallerRun, AMissingFileShowsTheErrorBoxAndStopsTheRun)
     EXPECT_FALSE(Application->Terminated());
 }
 
+// A FIFO without a writer would hold the opening, /dev/zero would load for ever.
+TEST_F(InstallerRun, AWordListThatIsNoRegularFileIsRefusedAtOnce)
+{
+    struct Case {
+        const char *name;
+        std::function<void(const std::filesystem::path &)> make;
+    };
+    const Case cases[] = {
+        {"a FIFO without a writer", [](const auto &path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+        {"a link to /dev/zero", [](const auto &path) { std::filesystem::create_symlink("/dev/zero", path); }},
+        {"a directory", [](const auto &path) { std::filesystem::create_directory(path); }},
+    };
+    MakeWordTable();
+    const auto list = folder.Path() / "tlbank.txt";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Start();
+        std::filesystem::remove_all(list);
+        c.make(list);
+        alarm(10); // a run that does not come back ends the test program instead of holding it
+        const auto boxes = PressVolgende();
+        alarm(0);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].Text, "File access denied.");
+        EXPECT_TRUE(boxes[0].ErrorIcon);
+        EXPECT_TRUE(Form1->databaseOk->Visible());
+        EXPECT_EQ(Counters(), kBlank);
+        EXPECT_FALSE(WordListLoaded);
+    }
+}
+
 TEST_F(InstallerRun, ALostConnectionStopsTheLoading)
 {
     MakeWordTable();
@@ -863,8 +894,13 @@ TEST(WordListFileLines, HoldALineUpToTheLimitAndPassOverTheRest)
 
 TEST(WordListFileLines, AFileWithoutLineEndsKeepsMemoryBounded)
 {
-    // A child reads /dev/zero, one endless line, with 256 MiB more room than it holds now,
-    // until the alarm ends it; running out of memory first would end the reading instead.
+    // A child reads a terabyte of zeros, one line far longer than the alarm's three seconds
+    // let it read, with 256 MiB more room than it holds now; running out of memory first
+    // would end the reading instead. The file is sparse, so it takes no room on the disk.
+    TempDir dir;
+    const auto list = dir.Path() / "tlbank.txt";
+    WriteFileBytes(list, "");
+    std::filesystem::resize_file(list, std::uintmax_t{1} << 40);
     const pid_t child = fork();
     if (child == 0) {
         std::ifstream statm("/proc/self/statm");
@@ -875,7 +911,7 @@ TEST(WordListFileLines, AFileWithoutLineEndsKeepsMemoryBounded)
         setrlimit(RLIMIT_AS, &memory);
         alarm(3);
         try {
-            TWordListFile file("/dev/zero", 1 << 20);
+            TWordListFile file(list.string(), 1 << 20);
             for (std::string line; file.ReadLine(line);) {
             }
         } catch (...) {

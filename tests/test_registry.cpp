@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -795,6 +796,39 @@ TEST_F(RegistryTest, AWriteByAnotherUserKeepsTheHiveWithItsOwner)
         EXPECT_EQ(after.st_uid, 65534u);
         EXPECT_EQ(after.st_gid, 65534u);
     }
+}
+
+TEST_F(RegistryTest, AWriterWhoCannotKeepTheGroupGivesItsOwnNoMoreThanEveryoneHas)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can give a hive a group that its owner is not in";
+    WriteHive(kReadingHive);
+    // Its owner, nobody, may not give a file the group root, which alone may read it.
+    ASSERT_EQ(chown(hive.c_str(), 65534, 0), 0);
+    ASSERT_EQ(chmod(hive.c_str(), 0640), 0);
+    ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(2);
+        try {
+            TRegistry reg;
+            reg.OpenKey(kConfigKey, false);
+            reg.WriteString("Configuratie", "3");
+        } catch (const ERegistryException &) {
+            _exit(1);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    struct stat after;
+    ASSERT_EQ(stat(hive.c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, 65534u);
+    EXPECT_EQ(after.st_gid, 65534u);
+    EXPECT_EQ(after.st_mode & 07777, 0600u) << "the writer's group may read what only root's could";
 }
 
 TEST_F(RegistryTest, AHiveReachedThroughALinkStaysALink)

@@ -56,6 +56,12 @@ bool Program::Running()
     return true;
 }
 
+void Program::Signal(int signal)
+{
+    if (Running())
+        kill(pid_, signal);
+}
+
 int Program::WaitForExit(int milliseconds)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);

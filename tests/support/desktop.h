@@ -19,6 +19,8 @@ public:
     // The exit status once it has ended within the time, or -1.
     int WaitForExit(int milliseconds);
     bool Running();
+    // Sends it the signal, as kill does.
+    void Signal(int signal);
 
 private:
     int pid_;
