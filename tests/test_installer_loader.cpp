@@ -737,6 +737,18 @@ TEST_F(InstallerRun, AnInsertKilledWhileItRunsStopsTheLoading)
     EXPECT_EQ(Words(), Texts{});
 }
 
+TEST_F(InstallerRun, AnInsertWaitsForItsAnswerPastTheStatementBound)
+{
+    MakeWordTable();
+    // The server holds the insert half again as long as a step may take, as on a full disk.
+    db->Execute("CREATE TRIGGER tl.traag BEFORE INSERT ON tl.tlbank FOR EACH ROW SET @wacht = SLEEP("
+                + std::to_string(1.5 * std::chrono::duration<double>(ShortBounds::Bound).count()) + ")");
+    WriteList(Line("aap") + "\n");
+    const ShortBounds bounds;
+    EXPECT_EQ(Run(), kDone);
+    EXPECT_EQ(Words(), Texts{"aap"});
+}
+
 // Through a relay that breaks off or holds the server's answer to one step: a step before
 // the loading waits no longer than its bound, and a connection lost or out of time at any
 // step is a server that cannot be reached, with no mark for that step.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <list>
@@ -76,6 +77,7 @@ struct Pair {
     bool loginSent = false;
     bool loggedIn = false;
     bool holding = false;
+    std::chrono::steady_clock::time_point heldUntil; // then the watchdog cuts it
     bool closed = false;
     // Bytes of the server's answer still to pass, and what then; none while no fault waits.
     bool answerLimited = false;
@@ -100,6 +102,10 @@ bool SendAll(int socket, const char *data, size_t size)
 } // namespace
 
 struct Relay::State {
+    using Clock = std::chrono::steady_clock;
+    // Far above any bound a test sets, far below the test runner's own timeout.
+    static constexpr std::chrono::seconds Watchdog{15};
+
     mutable std::mutex mutex;
     std::vector<Rule> rules;
     std::vector<std::pair<std::string, int>> seen;
@@ -113,7 +119,34 @@ struct Relay::State {
         if (act == relay::Act::Cut)
             Close(pair);
         else
-            pair.holding = true;
+            Hold(pair);
+    }
+
+    void Hold(Pair &pair)
+    {
+        if (pair.holding)
+            return;
+        pair.holding = true;
+        pair.heldUntil = Clock::now() + Watchdog;
+    }
+
+    // Cuts the connections held past the watchdog time; the milliseconds until the next
+    // one is due, for poll: -1 for none.
+    int CutOverdue()
+    {
+        const auto now = Clock::now();
+        std::optional<Clock::time_point> next;
+        for (Pair &pair : pairs) {
+            if (pair.closed || !pair.holding)
+                continue;
+            if (pair.heldUntil <= now)
+                Close(pair);
+            else if (!next || pair.heldUntil < *next)
+                next = pair.heldUntil;
+        }
+        if (!next)
+            return -1;
+        return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(*next - now).count());
     }
 
     void Close(Pair &pair)
@@ -143,9 +176,9 @@ struct Relay::State {
                     break;
                 }
             }
-            if (pair.loggedIn && pair.holdAfterLogin)
-                pair.holding = true;
         }
+        if (pair.loggedIn && pair.holdAfterLogin)
+            Hold(pair);
         if (pair.holding)
             return;
         if (fault && fault->point == Point::Sending) {
@@ -233,6 +266,7 @@ struct Relay::State {
     void Run()
     {
         for (;;) {
+            const int untilCut = CutOverdue();
             std::vector<pollfd> waits{{wake[0], POLLIN, 0}, {Listener, POLLIN, 0}};
             std::vector<Pair *> owners{nullptr, nullptr};
             for (Pair &pair : pairs) {
@@ -243,7 +277,7 @@ struct Relay::State {
                 waits.push_back({pair.server, POLLIN, 0});
                 owners.push_back(&pair);
             }
-            if (poll(waits.data(), waits.size(), -1) < 0 && errno != EINTR)
+            if (poll(waits.data(), waits.size(), untilCut) < 0 && errno != EINTR)
                 return;
             if (waits[0].revents)
                 return;

@@ -30,7 +30,8 @@ class Relay {
 public:
     static const std::string Host;
 
-    // Passes everything until told otherwise.
+    // Passes everything until told otherwise. A connection held for 15 s is cut, so a
+    // program that waits on without a bound fails the test instead of hanging it.
     Relay();
     ~Relay();
     Relay(const Relay &) = delete;
