@@ -98,7 +98,8 @@ bool RunUntil(MYSQL *conn, Clock::time_point deadline, const std::function<int()
                 continue;
             }
         }
-        // Out of time (or nothing left to wait on): the call ends on the shut socket.
+        // Out of time (or nothing left to wait on): every read and write on the shut socket
+        // fails at once, so the call ends within a few resumes, as on a lost connection.
         if (inTime && socket >= 0)
             shutdown(socket, SHUT_RDWR);
         inTime = false;
@@ -140,7 +141,8 @@ Outcome Connect(MYSQL *conn, const std::string &host, const std::string &user, c
 {
     if (!conn)
         return Outcome::Refused;
-    mysql_options(conn, MYSQL_OPT_NONBLOCK, nullptr);
+    if (mysql_options(conn, MYSQL_OPT_NONBLOCK, nullptr) != 0)
+        return Outcome::Refused;
     mysql_options(conn, MYSQL_SET_CHARSET_NAME, "latin1");
     // The library's own timer for reaching the host; the deadline holds for the whole connect.
     const unsigned connectSeconds = static_cast<unsigned>(std::chrono::ceil<std::chrono::seconds>(bound).count());

@@ -49,8 +49,8 @@ inline bool Unreachable(Outcome outcome)
 // Connects a handle fresh from mysql_init, in latin1 (the server's cp1252, so every byte of
 // a word comes back as stored), and makes the session's value conversion lenient so quoted
 // numbers and the text "null" convert as the table expects. Answered when the handle is
-// connected; any failure of the connect is Refused, or OutOfTime when the bound ran out. A
-// handle whose connect failed stays open: calls on it fail until it is closed.
+// connected; a failed connect is Refused (no server there, the login refused), Lost or
+// OutOfTime. A handle whose connect failed stays open: calls on it fail until it is closed.
 Outcome Connect(MYSQL *conn, const std::string &host, const std::string &user, const std::string &password,
                 Bound bound);
 

@@ -77,7 +77,7 @@ struct Pair {
     bool loginSent = false;
     bool loggedIn = false;
     bool holding = false;
-    std::chrono::steady_clock::time_point heldUntil; // then the watchdog cuts it
+    std::chrono::steady_clock::time_point heldUntil{}; // then the watchdog cuts it
     bool closed = false;
     // Bytes of the server's answer still to pass, and what then; none while no fault waits.
     bool answerLimited = false;
