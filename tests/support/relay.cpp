@@ -199,15 +199,23 @@ struct Relay::State {
         }
     }
 
-    void ClientReadable(Pair &pair)
+    // What one side has sent; nothing, the pair closed, when that side has gone.
+    std::string ReadFrom(Pair &pair, int socket)
     {
         char buffer[65536];
-        const ssize_t count = read(pair.client, buffer, sizeof buffer);
+        const ssize_t count = read(socket, buffer, sizeof buffer);
         if (count <= 0) {
             Close(pair);
-            return;
+            return {};
         }
-        pair.fromClient.append(buffer, static_cast<size_t>(count));
+        return std::string(buffer, static_cast<size_t>(count));
+    }
+
+    void ClientReadable(Pair &pair)
+    {
+        pair.fromClient += ReadFrom(pair, pair.client);
+        if (pair.closed)
+            return;
         for (;;) {
             if (pair.fromClient.size() < 4)
                 return;
@@ -225,18 +233,13 @@ struct Relay::State {
 
     void ServerReadable(Pair &pair)
     {
-        char buffer[65536];
-        const ssize_t count = read(pair.server, buffer, sizeof buffer);
-        if (count <= 0) {
-            Close(pair);
+        const std::string answer = ReadFrom(pair, pair.server);
+        if (pair.closed || pair.holding)
             return;
-        }
-        if (pair.holding)
-            return;
-        size_t passing = static_cast<size_t>(count);
+        size_t passing = answer.size();
         if (pair.answerLimited)
             passing = std::min(passing, pair.answerLeft);
-        if (!SendAll(pair.client, buffer, passing)) {
+        if (!SendAll(pair.client, answer.data(), passing)) {
             Close(pair);
             return;
         }
