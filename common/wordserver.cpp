@@ -65,7 +65,9 @@ bool RunUntil(MYSQL *conn, Clock::time_point deadline, const std::function<int()
     for (int status = start(); status != 0;) {
         const int socket = mysql_get_socket(conn);
         int ready = 0;
-        if (inTime && socket >= 0) {
+        // The deadline is looked at before every wait, so an answer that keeps trickling in
+        // does not stretch it.
+        if (inTime && socket >= 0 && Clock::now() < deadline) {
             pollfd wanted{socket, 0, 0};
             if (status & MYSQL_WAIT_READ)
                 wanted.events |= POLLIN;

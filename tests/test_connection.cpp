@@ -517,6 +517,9 @@ INSTANTIATE_TEST_SUITE_P(
               relay::Act::Hold),
         Fault("SearchHeldWhileFetched", Action::Search, SearchStatement, relay::Point::Fetching,
               relay::Act::Hold),
+        // Bytes that keep coming do not stretch the bound, as a timeout for each read would.
+        Fault("SearchTrickledWhileFetched", Action::Search, SearchStatement, relay::Point::Fetching,
+              relay::Act::Trickle),
         Fault("WordCutWhileSent", Action::AddWord, InsertStatement, relay::Point::Sending, relay::Act::Cut),
         Fault("WordCutWhileAwaited", Action::AddWord, InsertStatement, relay::Point::Awaiting, relay::Act::Cut),
         Fault("WordHeldWhileSent", Action::AddWord, InsertStatement, relay::Point::Sending, relay::Act::Hold),

@@ -70,14 +70,18 @@ struct Rule {
 
 // One program's connection and the relay's own to the server.
 struct Pair {
-    int client;
-    int server;
+    int client = -1;
+    int server = -1;
     std::string fromClient; // bytes of a packet not yet whole
-    bool holdAfterLogin;
+    bool holdAfterLogin = false;
     bool loginSent = false;
     bool loggedIn = false;
     bool holding = false;
     std::chrono::steady_clock::time_point heldUntil{}; // then the watchdog cuts it
+    // While it trickles, the answer held back and when its next byte is due.
+    bool trickling = false;
+    std::string heldBack;
+    std::chrono::steady_clock::time_point nextByte{};
     bool closed = false;
     // Bytes of the server's answer still to pass, and what then; none while no fault waits.
     bool answerLimited = false;
@@ -105,6 +109,7 @@ struct Relay::State {
     using Clock = std::chrono::steady_clock;
     // Far above any bound a test sets, far below the test runner's own timeout.
     static constexpr std::chrono::seconds Watchdog{15};
+    static constexpr std::chrono::milliseconds TrickleGap{200};
 
     mutable std::mutex mutex;
     std::vector<Rule> rules;
@@ -120,6 +125,10 @@ struct Relay::State {
             Close(pair);
         else
             Hold(pair);
+        if (act == relay::Act::Trickle) {
+            pair.trickling = true;
+            pair.nextByte = Clock::now() + TrickleGap;
+        }
     }
 
     void Hold(Pair &pair)
@@ -130,19 +139,35 @@ struct Relay::State {
         pair.heldUntil = Clock::now() + Watchdog;
     }
 
-    // Cuts the connections held past the watchdog time; the milliseconds until the next
-    // one is due, for poll: -1 for none.
+    // Cuts the connections held past the watchdog time and passes the trickles' bytes that
+    // are due; the milliseconds until the next of either, for poll: -1 for none.
     int CutOverdue()
     {
         const auto now = Clock::now();
         std::optional<Clock::time_point> next;
+        const auto due = [&](Clock::time_point at) {
+            if (!next || at < *next)
+                next = at;
+        };
         for (Pair &pair : pairs) {
             if (pair.closed || !pair.holding)
                 continue;
-            if (pair.heldUntil <= now)
+            if (pair.heldUntil <= now) {
                 Close(pair);
-            else if (!next || pair.heldUntil < *next)
-                next = pair.heldUntil;
+                continue;
+            }
+            due(pair.heldUntil);
+            if (!pair.trickling || pair.heldBack.empty())
+                continue;
+            if (pair.nextByte <= now) {
+                if (!SendAll(pair.client, pair.heldBack.data(), 1)) {
+                    Close(pair);
+                    continue;
+                }
+                pair.heldBack.erase(0, 1);
+                pair.nextByte = now + TrickleGap;
+            }
+            due(pair.nextByte);
         }
         if (!next)
             return -1;
@@ -234,8 +259,13 @@ struct Relay::State {
     void ServerReadable(Pair &pair)
     {
         const std::string answer = ReadFrom(pair, pair.server);
-        if (pair.closed || pair.holding)
+        if (pair.closed)
             return;
+        if (pair.holding) {
+            if (pair.trickling)
+                pair.heldBack += answer;
+            return;
+        }
         size_t passing = answer.size();
         if (pair.answerLimited)
             passing = std::min(passing, pair.answerLeft);
@@ -247,8 +277,11 @@ struct Relay::State {
             pair.loggedIn = true;
         if (pair.answerLimited) {
             pair.answerLeft -= passing;
-            if (pair.answerLeft == 0)
+            if (pair.answerLeft == 0) {
                 Act(pair, pair.afterAnswer);
+                if (pair.trickling)
+                    pair.heldBack = answer.substr(passing);
+            }
         }
     }
 
@@ -263,7 +296,11 @@ struct Relay::State {
             return;
         }
         std::lock_guard lock(mutex); // for holdAfterLogin; the pairs are the thread's own
-        pairs.push_back(Pair{client, server, {}, std::exchange(holdAfterLogin, false)});
+        Pair pair;
+        pair.client = client;
+        pair.server = server;
+        pair.holdAfterLogin = std::exchange(holdAfterLogin, false);
+        pairs.push_back(std::move(pair));
     }
 
     void Run()

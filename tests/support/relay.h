@@ -13,6 +13,7 @@ namespace relay {
 enum class Act {
     Cut,  // both sides closed, as by a server that went away
     Hold, // nothing more passes either way, as by a server that stopped answering
+    Trickle, // the rest of the answer passes a byte at a time, a few a second
 };
 
 // Where in the exchange of one statement the relay acts.
