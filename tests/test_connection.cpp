@@ -63,12 +63,12 @@ protected:
 
     void WriteHive(const std::string &keys) { registry_.Write("REGEDIT4\n\n" + keys); }
 
-    // A search for the three-letter words, from the input group.
-    static Words Search()
+    // A search from the input group, by default for the three-letter words.
+    static Words Search(const std::string &count = "3", const std::string &letters = "")
     {
         if (!HoofdVenster->GroupBox1->Visible())
             BackToInput();
-        Enter("3", "");
+        Enter(count, letters);
         ClickSearch();
         return Listed();
     }
@@ -441,14 +441,7 @@ protected:
         }
     }
 
-    static Words SearchKa()
-    {
-        if (!HoofdVenster->GroupBox1->Visible())
-            BackToInput();
-        Enter("4", "KA");
-        ClickSearch();
-        return Listed();
-    }
+    static Words SearchKa() { return Search("4", "KA"); }
 
     static void AddWord(const std::string &word)
     {
@@ -578,7 +571,7 @@ TEST_F(Connection, ASearchKilledWhileItRunsIsMadeAgainAndListsTheWords)
     ASSERT_EQ(Search(), Words{"PAN"});
     const unsigned long first = mysql_thread_id(Conn);
     {
-        testdb::KilledWhileWaiting killer("tl.tlbank", 5);
+        testdb::LockedTable killer("tl.tlbank", 5, testdb::LockedTable::Waiter::Killed);
         EXPECT_EQ(Search(), Words{"PAN"});
     }
     EXPECT_TRUE(boxes.Boxes().empty());

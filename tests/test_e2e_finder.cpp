@@ -23,13 +23,7 @@ namespace {
 
 std::string FinderBinary()
 {
-    return std::string(getenv("TAVLO_BINARY_DIR")) + "/finder/tavlo";
-}
-
-// Keys go to the main window once the start-up picture has gone.
-bool PictureGone()
-{
-    return QTest::qWaitFor([] { return desktop::ShownWindows("StartFoto").empty(); }, 10000);
+    return desktop::BuiltProgram("finder/tavlo");
 }
 
 // "&Afsluiten" from the menu "&Bestand" of the main window; the finder's exit status.
@@ -67,18 +61,14 @@ TEST(FinderOnTheDesktop, EndsItsConnectionSoTheServerCountsNoAbortedClient)
     testdb::Connection db;
     wordsearch::MakeWordDatabase(db, {"pa", "po"});
     TestHive registry; // named in this process's environment, which the finder inherits
-    registry.Write("REGEDIT4\n\n"
-                   "[HKEY_LOCAL_MACHINE\\Software\\Vandrel\\Tavlo\\Parameters\\mySQL]\n"
-                   "\"Configuratie\"=\"1\"\n\n"
-                   "[HKEY_LOCAL_MACHINE\\Software\\Vandrel\\Tavlo\\Parameters\\mySQL\\1]\n"
-                   "\"Host\"=\"\"\n\"User\"=\"root\"\n\"Password\"=\"\"\n");
+    registry.Write(RootConfigurationHive);
     // Connections that earlier test programs left are counted before the run, not in it.
     const int abortedBefore = db.AbortedClients();
 
     desktop::Program tavlo(FinderBinary(), {}, registry.Folder().string(), {"QT_QPA_PLATFORM=xcb"});
     const auto main = desktop::WaitForWindows("Tavlo", 10000);
     ASSERT_EQ(main.size(), 1u);
-    EXPECT_TRUE(PictureGone());
+    EXPECT_TRUE(desktop::StartUpPictureGone());
     desktop::Xdotool("windowfocus --sync " + main[0]);
     desktop::Xdotool("key --clearmodifiers alt+z");
     ASSERT_TRUE(QTest::qWaitFor([&] { return db.OtherSessions() == 1; }, 10000)) << "the search did not connect";
@@ -96,7 +86,7 @@ TEST(FinderOnTheDesktop, AMinimiseOfTheMainWindowUnderItsErrorBoxIsRefused)
                            {"QT_QPA_PLATFORM=xcb", "TAVLO_REGISTRY=" + (home.Path() / "registry.reg").string()});
     const auto main = desktop::WaitForWindows("Tavlo", 10000);
     ASSERT_EQ(main.size(), 1u);
-    EXPECT_TRUE(PictureGone());
+    EXPECT_TRUE(desktop::StartUpPictureGone());
     desktop::Xdotool("windowfocus --sync " + main[0]);
     desktop::Xdotool("key --clearmodifiers alt+a");
     desktop::Xdotool("type --delay 30 5x");
@@ -128,7 +118,7 @@ TEST(FinderOnTheDesktop, AMinimiseOfTheMainWindowUnderItsErrorBoxIsRefused)
 std::pair<std::string, std::string> OpenOptionsAndClickTheMainWindow(desktop::Program &tavlo)
 {
     const auto main = desktop::WaitForWindows("Tavlo", 10000);
-    if (main.size() != 1 || !PictureGone() || !tavlo.Running())
+    if (main.size() != 1 || !desktop::StartUpPictureGone() || !tavlo.Running())
         return {};
     desktop::Xdotool("windowfocus --sync " + main[0]);
     desktop::Xdotool("key --clearmodifiers alt+e");

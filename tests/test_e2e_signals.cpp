@@ -19,11 +19,6 @@
 
 namespace {
 
-std::string Built(const std::string &program)
-{
-    return std::string(getenv("TAVLO_BINARY_DIR")) + "/" + program;
-}
-
 struct Ending {
     const char *name;
     bool finder; // else the installer
@@ -54,18 +49,13 @@ protected:
     void StartFinder()
     {
         wordsearch::MakeWordDatabase(*db, {"pa", "po"});
-        registry.Write("REGEDIT4\n\n"
-                       "[HKEY_LOCAL_MACHINE\\Software\\Vandrel\\Tavlo\\Parameters\\mySQL]\n"
-                       "\"Configuratie\"=\"1\"\n\n"
-                       "[HKEY_LOCAL_MACHINE\\Software\\Vandrel\\Tavlo\\Parameters\\mySQL\\1]\n"
-                       "\"Host\"=\"\"\n\"User\"=\"root\"\n\"Password\"=\"\"\n");
-        program = std::make_unique<desktop::Program>(Built("finder/tavlo"), std::vector<std::string>{},
+        registry.Write(RootConfigurationHive);
+        program = std::make_unique<desktop::Program>(desktop::BuiltProgram("finder/tavlo"), std::vector<std::string>{},
                                                      registry.Folder().string(),
                                                      std::vector<std::string>{"QT_QPA_PLATFORM=xcb"});
         const auto main = desktop::WaitForWindows("Tavlo", 10000);
         ASSERT_EQ(main.size(), 1u);
-        // Keys go to the main window once the start-up picture has gone.
-        ASSERT_TRUE(QTest::qWaitFor([] { return desktop::ShownWindows("StartFoto").empty(); }, 10000));
+        ASSERT_TRUE(desktop::StartUpPictureGone());
         desktop::Xdotool("windowfocus --sync " + main[0]);
         desktop::Xdotool("key --clearmodifiers alt+z");
     }
@@ -74,7 +64,7 @@ protected:
     void StartInstaller()
     {
         db->Execute("DROP DATABASE IF EXISTS tl");
-        program = std::make_unique<desktop::Program>(Built("installer/tlvuller"),
+        program = std::make_unique<desktop::Program>(desktop::BuiltProgram("installer/tlvuller"),
                                                      std::vector<std::string>{words.Path().string()},
                                                      words.Path().string(),
                                                      std::vector<std::string>{"QT_QPA_PLATFORM=xcb"});

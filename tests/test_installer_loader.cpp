@@ -728,7 +728,7 @@ TEST_F(InstallerRun, AnInsertKilledWhileItRunsStopsTheLoading)
     WriteList(Line("aap") + "\n" + Line("noot") + "\n");
     Texts boxes;
     {
-        const testdb::KilledWhileWaiting killer("tl.tlbank", 5);
+        const testdb::LockedTable killer("tl.tlbank", 5, testdb::LockedTable::Waiter::Killed);
         boxes = Run();
     }
     EXPECT_EQ(boxes, (Texts{"Kan de mySQL server niet vinden!"}));

@@ -253,7 +253,7 @@ void InstallAsRoot(const std::filesystem::path &program, const std::vector<std::
 
 std::filesystem::path BuiltInstaller()
 {
-    return std::filesystem::path(std::getenv("TAVLO_BINARY_DIR")) / "installer" / "tlvuller";
+    return desktop::BuiltProgram("installer/tlvuller");
 }
 
 TEST(InstallerProgram, LoadsTheFolderGivenAsArgumentInARealXWindow)

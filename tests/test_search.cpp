@@ -23,12 +23,7 @@ protected:
     void SetUp() override
     {
         SKIP_WITHOUT_TEST_SERVER();
-        // The one configuration reaches the private server as root.
-        registry_.Write("REGEDIT4\n\n"
-                        "[HKEY_LOCAL_MACHINE\\Software\\Vandrel\\Tavlo\\Parameters\\mySQL]\n"
-                        "\"Configuratie\"=\"1\"\n\n"
-                        "[HKEY_LOCAL_MACHINE\\Software\\Vandrel\\Tavlo\\Parameters\\mySQL\\1]\n"
-                        "\"Host\"=\"\"\n\"User\"=\"root\"\n\"Password\"=\"\"\n");
+        registry_.Write(RootConfigurationHive);
         db_.emplace();
         MakeWordDatabase(*db_, Fixture);
         finder::Restart();

@@ -18,6 +18,11 @@ bool Available()
     return display && *display && system("command -v xdotool >/dev/null 2>&1") == 0;
 }
 
+std::string BuiltProgram(const std::string &relativePath)
+{
+    return std::string(getenv("TAVLO_BINARY_DIR")) + "/" + relativePath;
+}
+
 Program::Program(const std::string &path, const std::vector<std::string> &args, const std::string &workDir,
                  const std::vector<std::string> &environment)
 {
@@ -156,6 +161,17 @@ std::vector<std::string> WaitForWindows(const std::string &name, int millisecond
         ids = ShownWindows(name);
     }
     return ids;
+}
+
+bool StartUpPictureGone()
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!ShownWindows("StartFoto").empty()) {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
 }
 
 } // namespace desktop

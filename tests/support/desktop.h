@@ -10,6 +10,9 @@ namespace desktop {
 // Whether a display and xdotool are there; tests skip without them.
 bool Available();
 
+// A program of the build, by its path in the build tree, such as "finder/tavlo".
+std::string BuiltProgram(const std::string &relativePath);
+
 // A started program; the destructor kills it if it is still running.
 class Program {
 public:
@@ -41,5 +44,8 @@ std::vector<std::string> StackingOrder();
 // The ids of the shown windows whose name matches the pattern exactly, waiting up to the time.
 std::vector<std::string> WaitForWindows(const std::string &name, int milliseconds);
 std::vector<std::string> ShownWindows(const std::string &name);
+// Waits, ten seconds at the most, until the finder's start-up picture is gone, so that keys
+// go to its main window.
+bool StartUpPictureGone();
 
 } // namespace desktop

@@ -8,6 +8,14 @@
 #include <filesystem>
 #include <string>
 
+// One configuration, the current one, that reaches the private server as root.
+inline const std::string RootConfigurationHive =
+    "REGEDIT4\n\n"
+    "[HKEY_LOCAL_MACHINE\\Software\\Vandrel\\Tavlo\\Parameters\\mySQL]\n"
+    "\"Configuratie\"=\"1\"\n\n"
+    "[HKEY_LOCAL_MACHINE\\Software\\Vandrel\\Tavlo\\Parameters\\mySQL\\1]\n"
+    "\"Host\"=\"\"\n\"User\"=\"root\"\n\"Password\"=\"\"\n";
+
 class TestHive {
 public:
     TestHive() { setenv("TAVLO_REGISTRY", file_.c_str(), 1); }

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <memory>
 #include <stdexcept>
 
@@ -159,14 +158,26 @@ HungServer::~HungServer()
     waitpid(watchdogPid_, nullptr, 0);
 }
 
-LockedTable::LockedTable(const std::string &table, int watchdogSeconds)
+LockedTable::LockedTable(const std::string &table, int watchdogSeconds, Waiter waiter)
 {
     locker_.Execute("LOCK TABLES " + table + " WRITE");
-    const std::string kill = "KILL CONNECTION " + std::to_string(mysql_thread_id(locker_.Handle()));
-    watchdog_ = std::thread([this, kill, watchdogSeconds] {
+    const std::string locker = std::to_string(mysql_thread_id(locker_.Handle()));
+    watchdog_ = std::thread([this, locker, watchdogSeconds, waiter] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(watchdogSeconds);
         std::unique_lock lock(mutex_);
-        if (!released_.wait_for(lock, std::chrono::seconds(watchdogSeconds), [this] { return done_; }))
-            Connection().Execute(kill);
+        while (!released_.wait_for(lock, std::chrono::milliseconds(20), [this] { return done_; })) {
+            if (std::chrono::steady_clock::now() < end) {
+                if (waiter == Waiter::Waits)
+                    continue;
+                const Rows waiting = Connection().Query("SELECT ID FROM information_schema.PROCESSLIST"
+                                                        " WHERE STATE LIKE 'Waiting for table%'");
+                if (waiting.empty())
+                    continue;
+                Connection().Execute("KILL CONNECTION " + waiting[0][0]);
+            }
+            Connection().Execute("KILL CONNECTION " + locker); // the lock goes with its session
+            return;
+        }
     });
 }
 
@@ -178,34 +189,6 @@ LockedTable::~LockedTable()
     }
     released_.notify_one();
     watchdog_.join();
-}
-
-KilledWhileWaiting::KilledWhileWaiting(const std::string &table, int watchdogSeconds)
-{
-    std::promise<void> locked;
-    std::future<void> lockedFuture = locked.get_future();
-    killer_ = std::thread([table, watchdogSeconds, locked = std::move(locked)]() mutable {
-        Connection locker;
-        locker.Execute("LOCK TABLES " + table + " WRITE");
-        locked.set_value();
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(watchdogSeconds);
-        while (std::chrono::steady_clock::now() < end) {
-            const Rows waiting = locker.Query("SELECT ID FROM information_schema.PROCESSLIST"
-                                              " WHERE STATE LIKE 'Waiting for table%' AND ID <> CONNECTION_ID()");
-            if (!waiting.empty()) {
-                locker.Execute("KILL CONNECTION " + waiting[0][0]);
-                break;
-            }
-            usleep(20000);
-        }
-        locker.Execute("UNLOCK TABLES");
-    });
-    lockedFuture.wait();
-}
-
-KilledWhileWaiting::~KilledWhileWaiting()
-{
-    killer_.join();
 }
 
 } // namespace testdb

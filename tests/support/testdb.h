@@ -87,10 +87,13 @@ private:
 };
 
 // While it lives, another session holds a table locked for writing, so statements on it wait.
-// A watchdog ends that session after the given time, should the test wait on instead.
+// A watchdog ends that session after the given time, should the test wait on instead. With
+// Waiter::Killed, the first session that waits on the lock is ended as KILL ends a statement
+// while it runs, and the table is let go at once.
 class LockedTable {
 public:
-    LockedTable(const std::string &table, int watchdogSeconds);
+    enum class Waiter { Waits, Killed };
+    LockedTable(const std::string &table, int watchdogSeconds, Waiter waiter = Waiter::Waits);
     ~LockedTable();
     LockedTable(const LockedTable &) = delete;
     LockedTable &operator=(const LockedTable &) = delete;
@@ -101,20 +104,6 @@ private:
     std::condition_variable released_;
     bool done_ = false;
     std::thread watchdog_;
-};
-
-// While it lives, another session holds the table locked for writing, waits for a session
-// that waits on the lock (for the given time at the most), ends that session as KILL does
-// while its statement runs, and lets the table go.
-class KilledWhileWaiting {
-public:
-    KilledWhileWaiting(const std::string &table, int watchdogSeconds);
-    ~KilledWhileWaiting();
-    KilledWhileWaiting(const KilledWhileWaiting &) = delete;
-    KilledWhileWaiting &operator=(const KilledWhileWaiting &) = delete;
-
-private:
-    std::thread killer_;
 };
 
 } // namespace testdb
